@@ -1,0 +1,63 @@
+// The score file ss_zeb.dat: the one piece of state the programs share.
+#pragma once
+#include <cstdint>
+#include <sys/types.h>
+
+namespace zeb::material {
+
+enum StatusCode : int16_t {
+  STATUS_NONE = 0,
+  STATUS_TEST_IN_PROGRESS = 1,
+  STATUS_TEST_COMPLETED = 4,
+  STATUS_TUTORIAL_IN_PROGRESS = 5,
+  STATUS_TUTORIAL_COMPLETED = 8,
+};
+
+enum AnswerCode : int16_t {
+  ANSWER_NONE = 0,
+  ANSWER_SKIPPED = 9,
+};
+
+constexpr int kQuestions = 40;
+constexpr int16_t kFullTestTime = 2100;  // 35 minutes
+constexpr const char* kScoreFileName = "ss_zeb.dat";
+
+struct ScoreRecord {
+  char student_name[24] = {};
+  int16_t time_left = 0;
+  int16_t status = 0;
+  int16_t reserved = 0;
+  int16_t answers[kQuestions] = {};
+};
+
+void READ_SCORES(ScoreRecord& record);
+void WRITE_SCORES(const ScoreRecord& record);
+
+// The status rules of the two programs that write answers.
+int16_t test_status(const ScoreRecord& record, bool time_expired);
+int16_t tutorial_status(const ScoreRecord& record);
+
+// A decimal digit gives its value, anything else 0.
+int16_t digit_value(int ch);
+
+// The file's exact bytes as WRITE_SCORES writes them (CR LF line ends).
+struct ScoreBytes {
+  char data[128];
+  int length;
+};
+
+// System calls of the writer, replaceable so that tests can fail each one.
+struct ScoreFileOps {
+  int (*create_temp)(char* path_template);
+  ssize_t (*write)(int fd, const void* data, size_t size);
+  int (*sync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+ScoreFileOps& score_file_ops();
+void reset_score_file_ops();
+
+// Removes temporary files a killed writer left behind.
+void remove_stale_score_temps();
+
+}  // namespace zeb::material

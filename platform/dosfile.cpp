@@ -1,0 +1,63 @@
+#include "platform/dosfile.h"
+
+namespace zeb::pc {
+
+TextFile::~TextFile() { close(); }
+
+bool TextFile::open(const char* path) {
+  close();
+  file_ = std::fopen(path, "rb");
+  pushed_ = -1;
+  ended_ = false;
+  error_ = false;
+  return file_ != nullptr;
+}
+
+void TextFile::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+int TextFile::get() {
+  if (pushed_ >= 0) {
+    int ch = pushed_;
+    pushed_ = -1;
+    return ch;
+  }
+  if (!file_ || ended_) return EOF;
+  int ch = std::fgetc(file_);
+  if (ch == '\r') {
+    int next = std::fgetc(file_);
+    if (next == '\n') return '\n';
+    if (next != EOF) std::ungetc(next, file_);
+  }
+  if (ch == EOF) {
+    if (std::ferror(file_)) error_ = true;
+    ended_ = true;
+    return EOF;
+  }
+  if (ch == 0x1A) {
+    ended_ = true;
+    return EOF;
+  }
+  return ch;
+}
+
+void TextFile::unget(int ch) {
+  if (ch >= 0) pushed_ = ch;
+}
+
+bool TextFile::gets(char* buffer, int size) {
+  if (size <= 0) return false;
+  int n = 0;
+  while (n < size - 1) {
+    int ch = get();
+    if (ch == EOF) break;
+    buffer[n++] = static_cast<char>(ch);
+    if (ch == '\n') break;
+  }
+  buffer[n] = 0;
+  return n > 0;
+}
+
+}  // namespace zeb::pc

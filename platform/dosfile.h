@@ -1,0 +1,37 @@
+// DOS file services: text files read with DOS text handling (a carriage
+// return before a line feed dropped, 1Ah ends the file) and raw byte files.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace zeb::pc {
+
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  bool open(const char* path);  // for reading
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+
+  // Next character, or EOF at the end of the file (or 1Ah) or on error.
+  int get();
+  // Puts back one character that get() returned.
+  void unget(int ch);
+  // As fgets: at most size-1 characters, up to and including a newline,
+  // then a zero. False when nothing could be read.
+  bool gets(char* buffer, int size);
+  bool error() const { return error_; }
+  bool at_end() const { return ended_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int pushed_ = -1;
+  bool ended_ = false;
+  bool error_ = false;
+};
+
+}  // namespace zeb::pc

@@ -1,0 +1,417 @@
+// The pc:: services: each one a thin routine over the machine state or the
+// console, as the BIOS and DOS calls were.
+#include "platform/machine.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/printer.h"
+
+namespace zeb::pc {
+
+volatile int g_stop_signal = 0;
+
+namespace {
+
+Machine g_machine;
+std::unique_ptr<Console> g_console;
+void (*g_stop_hook)() = nullptr;
+volatile pid_t g_child = 0;
+
+void on_stop_signal(int sig) {
+  g_stop_signal = sig;
+  // The menu waits for a child: the child must get the news too.
+  if (g_child > 0) kill(g_child, sig);
+}
+
+void install_stop_handlers() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  // A printer command that goes away must not kill the program.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool text_mode(int mode) { return mode == 2 || mode == 3 || mode == 7; }
+
+uint8_t* text_cells() { return g_machine.vram.data(); }
+
+void clear_text(uint8_t attr) {
+  for (int i = 0; i < kRows * kCols; ++i) {
+    g_machine.vram[2 * i] = ' ';
+    g_machine.vram[2 * i + 1] = attr;
+  }
+}
+
+std::size_t pixel_offset(int x, int y) {
+  return static_cast<std::size_t>((y >> 1) * 80 + (y & 1) * 0x2000 + (x >> 2));
+}
+
+// Moves the picture and the label grid up one text row (8 pixel rows).
+void scroll_graphics_up() {
+  for (int y = 0; y < kPixelHeight; ++y)
+    for (int xb = 0; xb < 80; ++xb) {
+      uint8_t v = 0;
+      if (y + 8 < kPixelHeight) v = g_machine.vram[pixel_offset(xb * 4, y + 8)];
+      g_machine.vram[pixel_offset(xb * 4, y)] = v;
+    }
+  auto& l = g_machine.labels;
+  std::copy(l.begin() + kLabelCols, l.end(), l.begin());
+  std::fill(l.end() - kLabelCols, l.end(), 0);
+}
+
+void teletype_graphics(unsigned char ch) {
+  int& r = g_machine.cursor_row;
+  int& c = g_machine.cursor_col;
+  if (ch == '\r') {
+    c = 0;
+    return;
+  }
+  if (ch == '\b') {
+    if (c > 0) --c;
+    return;
+  }
+  if (ch == 7) return;
+  if (ch == '\n') {
+    if (r < kRows - 1) {
+      ++r;
+    } else {
+      scroll_graphics_up();
+    }
+    return;
+  }
+  if (r >= 0 && r < kRows && c >= 0 && c < kLabelCols) {
+    g_machine.labels[static_cast<std::size_t>(r * kLabelCols + c)] = ch;
+    // The BIOS rewrites the whole 8x8 cell, so its background becomes 0.
+    for (int y = r * 8; y < r * 8 + 8; ++y)
+      for (int x = c * 8; x < c * 8 + 8; ++x) set_pixel(x, y, 0);
+  }
+  if (++c >= kLabelCols) {
+    c = 0;
+    teletype_graphics('\n');
+  }
+}
+
+void teletype_text(unsigned char ch) {
+  int& r = g_machine.cursor_row;
+  int& c = g_machine.cursor_col;
+  if (ch == '\r') {
+    c = 0;
+    return;
+  }
+  if (ch == '\b') {
+    if (c > 0) --c;
+    return;
+  }
+  if (ch == 7) return;
+  if (ch != '\n') {
+    text_cells()[160 * r + 2 * c] = ch;  // the teletype keeps the attribute
+    if (++c < kCols) return;
+    c = 0;
+  }
+  if (r < kRows - 1) {
+    ++r;
+    return;
+  }
+  uint8_t attr = text_cells()[160 * r + 2 * c + 1];
+  scroll(true, 1, attr, 0, 0, kRows - 1, kCols - 1);
+}
+
+}  // namespace
+
+Machine& machine() { return g_machine; }
+Console& console() { return *g_console; }
+void set_console(std::unique_ptr<Console> c) { g_console = std::move(c); }
+
+uint16_t key::from_ascii(unsigned char ch) {
+  // Scan codes of the US keyboard for the characters a student can type.
+  static constexpr char kRow1[] = "1234567890-=";      // scan 02h..0Dh
+  static constexpr char kRow1s[] = "!@#$%^&*()_+";
+  static constexpr char kRowQ[] = "qwertyuiop[]";      // scan 10h..1Bh
+  static constexpr char kRowQs[] = "QWERTYUIOP{}";
+  static constexpr char kRowA[] = "asdfghjkl;'`";      // scan 1Eh..29h
+  static constexpr char kRowAs[] = "ASDFGHJKL:\"~";
+  static constexpr char kRowZ[] = "\\zxcvbnm,./";      // scan 2Bh..35h
+  static constexpr char kRowZs[] = "|ZXCVBNM<>?";
+  struct Row {
+    const char* plain;
+    const char* shifted;
+    int first_scan;
+  };
+  static constexpr Row kRowsTable[] = {{kRow1, kRow1s, 0x02}, {kRowQ, kRowQs, 0x10},
+                                       {kRowA, kRowAs, 0x1E}, {kRowZ, kRowZs, 0x2B}};
+  switch (ch) {
+    case '\r': return kEnter;
+    case '\n': return 0x1C0A;
+    case 27: return kEscape;
+    case '\b': return kBackspace;
+    case 127: return 0x0E7F;
+    case ' ': return kSpace;
+    case '\t': return kTab;
+  }
+  for (const Row& row : kRowsTable) {
+    for (int i = 0; row.plain[i] != 0; ++i) {
+      if (row.plain[i] == static_cast<char>(ch) || row.shifted[i] == static_cast<char>(ch))
+        return static_cast<uint16_t>(((row.first_scan + i) << 8) | ch);
+    }
+  }
+  if (ch >= 1 && ch <= 26) {  // Ctrl+letter keeps the letter's scan code
+    uint16_t letter = from_ascii(static_cast<unsigned char>('a' + ch - 1));
+    return static_cast<uint16_t>((letter & 0xFF00) | ch);
+  }
+  return ch;  // no key of its own: scan code 0, as Alt+keypad input gives
+}
+
+// ---- Video ----
+
+void set_mode(int mode) {
+  if (g_machine.mono && (mode == 2 || mode == 3)) mode = 7;
+  g_machine.mode = mode;
+  g_machine.cursor_row = 0;
+  g_machine.cursor_col = 0;
+  if (mode == 4) {
+    g_machine.vram.fill(0);
+    g_machine.labels.fill(0);
+    return;
+  }
+  clear_text(0x07);
+}
+
+int get_mode() { return g_machine.mode; }
+
+void set_cursor(int row, int col) {
+  g_machine.cursor_row = row;
+  g_machine.cursor_col = col;
+}
+int cursor_row() { return g_machine.cursor_row; }
+int cursor_col() { return g_machine.cursor_col; }
+
+void set_cursor_shape(int start_line, int end_line) {
+  g_machine.cursor_start = start_line;
+  g_machine.cursor_end = end_line;
+}
+
+void scroll(bool up, int lines, uint8_t attr, int top, int left, int bottom, int right) {
+  top = std::clamp(top, 0, kRows - 1);
+  bottom = std::clamp(bottom, 0, kRows - 1);
+  left = std::clamp(left, 0, kCols - 1);
+  right = std::clamp(right, 0, kCols - 1);
+  if (top > bottom || left > right) return;
+  int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;  // AL 0 blanks the whole window
+  uint8_t* m = text_cells();
+  auto cell = [m](int r, int c) { return m + 160 * r + 2 * c; };
+  if (up) {
+    for (int r = top; r <= bottom - lines; ++r)
+      for (int c = left; c <= right; ++c) std::memcpy(cell(r, c), cell(r + lines, c), 2);
+    for (int r = bottom - lines + 1; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c) {
+        cell(r, c)[0] = ' ';
+        cell(r, c)[1] = attr;
+      }
+    return;
+  }
+  for (int r = bottom; r >= top + lines; --r)
+    for (int c = left; c <= right; ++c) std::memcpy(cell(r, c), cell(r - lines, c), 2);
+  for (int r = top; r < top + lines; ++r)
+    for (int c = left; c <= right; ++c) {
+      cell(r, c)[0] = ' ';
+      cell(r, c)[1] = attr;
+    }
+}
+
+uint8_t* memory(uint16_t /*segment*/) {
+  // B000h and B800h both reach the one adapter this machine has.
+  return g_machine.vram.data();
+}
+
+int pixel(int x, int y) {
+  if (x < 0 || x >= kPixelWidth || y < 0 || y >= kPixelHeight) return 0;
+  int shift = 6 - 2 * (x & 3);
+  return (g_machine.vram[pixel_offset(x, y)] >> shift) & 3;
+}
+
+void set_pixel(int x, int y, int colour) {
+  if (x < 0 || x >= kPixelWidth || y < 0 || y >= kPixelHeight) return;
+  int shift = 6 - 2 * (x & 3);
+  uint8_t& b = g_machine.vram[pixel_offset(x, y)];
+  b = static_cast<uint8_t>((b & ~(3 << shift)) | ((colour & 3) << shift));
+}
+
+unsigned char label_at(int row, int col) {
+  if (row < 0 || row >= kRows || col < 0 || col >= kLabelCols) return 0;
+  return g_machine.labels[static_cast<std::size_t>(row * kLabelCols + col)];
+}
+
+void teletype(char ch) {
+  if (g_machine.mode == 4) {
+    teletype_graphics(static_cast<unsigned char>(ch));
+    return;
+  }
+  if (text_mode(g_machine.mode)) teletype_text(static_cast<unsigned char>(ch));
+}
+
+void teletype(std::string_view text) {
+  for (char ch : text) teletype(ch);
+}
+
+// ---- Graphics library ----
+
+bool graphics_set_mode4() {
+  if (!g_console->graphics_available()) return false;
+  set_mode(4);
+  return true;
+}
+
+void graphics_set_default_mode() { set_mode(g_machine.start_mode); }
+
+// ---- Keyboard and clock ----
+
+uint16_t read_key() {
+  for (;;) {
+    handle_stop_if_requested();
+    uint16_t k = g_console->read_key();
+    if (k != 0) return k;
+  }
+}
+
+bool key_waiting() {
+  handle_stop_if_requested();
+  bool waiting = g_console->key_waiting();
+  handle_stop_if_requested();
+  return waiting;
+}
+
+uint32_t clock_seconds() { return g_console->clock_seconds(); }
+
+void sleep_until(uint32_t second) {
+  handle_stop_if_requested();
+  g_console->sleep_until(second);
+  handle_stop_if_requested();
+}
+
+// ---- Printer ----
+
+uint8_t printer_status() {
+  int forced = g_console->printer_status_override();
+  if (forced >= 0) return static_cast<uint8_t>(forced);
+  return printer::status();
+}
+
+bool printer_write(std::string_view bytes) { return printer::write(bytes); }
+
+// ---- Program start ----
+
+int run_program(std::string_view protocol_name, const char* argument, int* error) {
+  std::string name(protocol_name);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  // Only a plain file name of the current directory can be started.
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    if (error) *error = ENOENT;
+    return -1;
+  }
+  std::string path = "./" + name;
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    if (error) *error = errno;
+    return -1;
+  }
+  g_console->suspend();
+  pid_t pid = fork();
+  if (pid < 0) {
+    int e = errno;
+    close(report[0]);
+    close(report[1]);
+    g_console->resume();
+    if (error) *error = e;
+    return -1;
+  }
+  if (pid == 0) {
+    close(report[0]);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) sigaction(sig, &sa, nullptr);
+    g_console->prepare_child_environment();
+    char* args[] = {const_cast<char*>("exec"), const_cast<char*>(argument), nullptr};
+    execv(path.c_str(), args);
+    int e = errno;
+    ssize_t ignored = ::write(report[1], &e, sizeof e);
+    (void)ignored;
+    _exit(127);
+  }
+  close(report[1]);
+  g_child = pid;
+  int child_errno = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &child_errno, sizeof child_errno);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_child = 0;
+  g_console->resume();
+  if (got == static_cast<ssize_t>(sizeof child_errno)) {
+    if (error) *error = child_errno;
+    return -1;
+  }
+  handle_stop_if_requested();
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+// ---- Process ----
+
+void set_stop_hook(void (*hook)()) { g_stop_hook = hook; }
+
+void handle_stop_if_requested() {
+  if (g_stop_signal == 0) return;
+  static bool running = false;
+  if (running) return;
+  running = true;
+  if (g_stop_hook) g_stop_hook();
+  exit_program(-99);
+}
+
+void exit_program(int code, std::string_view stdout_text) {
+  if (g_console) {
+    g_console->present();
+    g_console->shutdown(code);
+  }
+  printer::close();
+  if (!stdout_text.empty()) {
+    std::fwrite(stdout_text.data(), 1, stdout_text.size(), stdout);
+  }
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+void boot(const char* program_name) {
+  g_machine = Machine{};
+  g_machine.program = program_name ? program_name : "zeb";
+  install_stop_handlers();
+  const char* which = std::getenv("ZEB_CONSOLE");
+  if (which && std::strcmp(which, "script") == 0) {
+    set_console(make_scripted_console());
+  } else {
+    set_console(make_terminal_console());
+  }
+  g_machine.mono = g_console->mono();
+  g_machine.start_mode = g_console->start_mode();
+  g_machine.mode = g_machine.start_mode;
+  clear_text(0x07);
+}
+
+}  // namespace zeb::pc

@@ -1,0 +1,74 @@
+// The machine state behind the pc:: services, and the interface a console
+// implements to present it. Only platform code includes this.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace zeb::pc {
+
+struct Machine {
+  // One 16 KiB adapter memory: text cells in modes 2, 3 and 7, the picture
+  // in mode 4 (even rows at 0000h, odd rows at 2000h).
+  std::array<uint8_t, kVideoBytes> vram{};
+  std::array<unsigned char, kLabelCols * kRows> labels{};
+  int mode = 3;
+  int start_mode = 3;
+  bool mono = false;  // a monochrome adapter: colour text modes read as 7
+  int cursor_row = 0;
+  int cursor_col = 0;
+  int cursor_start = 6;
+  int cursor_end = 7;
+  std::string program = "zeb";
+};
+
+Machine& machine();
+
+// Why a program stopped: set by the signal handlers, acted on in waits.
+extern volatile int g_stop_signal;
+
+// What the terminal and the scripted console each do differently.
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // The text mode the display is in when the program starts (2, 3 or 7).
+  virtual int start_mode() = 0;
+  virtual bool mono() = 0;
+  virtual bool graphics_available() = 0;
+
+  // Waits for a key and returns its word; shows video memory first.
+  // Returns 0 when a stop signal interrupted the wait.
+  virtual uint16_t read_key() = 0;
+  // Blocks until a key is waiting or the next clock second begins.
+  virtual bool key_waiting() = 0;
+  virtual uint32_t clock_seconds() = 0;
+  virtual void sleep_until(uint32_t second) = 0;
+  // Printer status override (the scripted console's setting); -1 = none.
+  virtual int printer_status_override() { return -1; }
+
+  // Shows the machine now (called at waits and at exit).
+  virtual void present() = 0;
+  // Around a child program: give the terminal away, then take it back.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+  // Restores the terminal for good (exit, fatal error, signals).
+  virtual void shutdown(int exit_code) = 0;
+  // Environment changes the child needs to share this display.
+  virtual void prepare_child_environment() {}
+};
+
+Console& console();
+void set_console(std::unique_ptr<Console> c);
+
+// Made by the consoles' own files.
+std::unique_ptr<Console> make_terminal_console();
+std::unique_ptr<Console> make_scripted_console();
+
+// Acts on a pending stop signal: runs the stop hook and exits.
+void handle_stop_if_requested();
+
+}  // namespace zeb::pc

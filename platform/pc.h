@@ -1,0 +1,103 @@
+// The emulated PC: what the programs would have reached through the BIOS,
+// video memory, the graphics library and DOS. Programs call these services
+// and never touch the terminal; a console presents the machine to the user.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zeb::pc {
+
+constexpr uint16_t kSegmentColour = 0xB800;  // colour text modes and mode 4
+constexpr uint16_t kSegmentMono = 0xB000;    // mode 7
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+constexpr int kLabelCols = 40;  // text cells in mode 4
+constexpr int kPixelWidth = 320;
+constexpr int kPixelHeight = 200;
+constexpr std::size_t kVideoBytes = 16384;
+
+// Key words: scan code << 8 | ASCII.
+namespace key {
+constexpr uint16_t kEnter = 0x1C0D, kEscape = 0x011B, kBackspace = 0x0E08,
+                   kSpace = 0x3920, kTab = 0x0F09, kF1 = 0x3B00, kF2 = 0x3C00,
+                   kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00, kF6 = 0x4000,
+                   kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400,
+                   kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 0x4B00,
+                   kRight = 0x4D00, kEnd = 0x4F00, kDown = 0x5000, kPgDn = 0x5100,
+                   kInsert = 0x5200, kDelete = 0x5300;
+// The key word a plain character key gives (letters, digits, punctuation,
+// control characters), as the PC keyboard reports it.
+uint16_t from_ascii(unsigned char ch);
+}  // namespace key
+
+// ---- Video (interrupt 10h) ----
+// Sets a mode and clears the screen (mode 4: every pixel 0). On a monochrome
+// machine a colour text mode request leaves the mode at 7.
+void set_mode(int mode);
+int get_mode();
+void set_cursor(int row, int col);
+int cursor_row();
+int cursor_col();
+void set_cursor_shape(int start_line, int end_line);
+// Scrolls the rectangle one or more lines; the new lines get `attr`.
+void scroll(bool up, int lines, uint8_t attr, int top, int left, int bottom, int right);
+// Video memory seen at segment:0 (text cells or the mode-4 picture).
+uint8_t* memory(uint16_t segment);
+
+// Mode-4 helpers for consoles and tests.
+int pixel(int x, int y);
+void set_pixel(int x, int y, int colour);
+// The label grid: text written to standard output in mode 4 (0 = none).
+unsigned char label_at(int row, int col);
+
+// ---- DOS standard output ----
+// One character as DOS console output would draw it: in mode 4 into the
+// label grid at the cursor; in text modes as the BIOS teletype does.
+void teletype(char ch);
+void teletype(std::string_view text);
+
+// ---- Graphics library ----
+// Asks for mode 4; false when this console cannot show it.
+bool graphics_set_mode4();
+// Returns to the text mode that was in force when the program started.
+void graphics_set_default_mode();
+
+// ---- Keyboard (interrupt 16h) ----
+uint16_t read_key();
+// Blocks until a key is waiting (true) or the next whole clock second
+// begins (false), so a polling loop uses no CPU.
+bool key_waiting();
+
+// ---- Clock ----
+// Whole seconds from a monotonic source; never wraps.
+uint32_t clock_seconds();
+// Waits without CPU until clock_seconds() >= second. Keys stay queued.
+void sleep_until(uint32_t second);
+
+// ---- Printer (interrupt 17h, first parallel port) ----
+// BIOS status byte: bit 7 not busy, bit 4 selected.
+uint8_t printer_status();
+// Hands bytes to the printer at once; false when they could not be delivered.
+bool printer_write(std::string_view bytes);
+
+// ---- DOS program start ----
+// Starts a program by its protocol name ("zeb_s.exe" -> ./zeb_s) with one
+// argument and waits for it. Returns its exit byte, or -1 with *error set
+// to the system's error number when it could not be started.
+int run_program(std::string_view protocol_name, const char* argument, int* error);
+
+// ---- Process ----
+// Called once, on the orderly way out after SIGHUP, SIGTERM, SIGINT or
+// SIGQUIT is noticed in a wait. The hook may save state; the program then
+// ends with exit code -99 (the hook may also end it itself).
+void set_stop_hook(void (*hook)());
+// Ends the program: the console is restored first, then `stdout_text` goes
+// to the real standard output, then the process exits with `code`.
+[[noreturn]] void exit_program(int code, std::string_view stdout_text = {});
+
+// Starts the console chosen by the environment. Every program calls it first.
+void boot(const char* program_name);
+
+}  // namespace zeb::pc

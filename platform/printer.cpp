@@ -1,0 +1,207 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace zeb::pc::printer {
+namespace {
+
+constexpr uint8_t kReady = 0x90;        // not busy, selected
+constexpr uint8_t kNotSelected = 0x80;  // not busy, off line
+
+struct State {
+  bool parsed = false;
+  Target target;
+  int fd = -1;
+  pid_t child = 0;
+};
+State g;
+
+const Target& target() {
+  if (!g.parsed) {
+    g.target = parse_target(std::getenv("ZEB_PRINTER"));
+    g.parsed = true;
+  }
+  return g.target;
+}
+
+// Where a command word would be found: absolute or relative paths as they
+// stand, bare names on PATH.
+std::string find_program(const std::string& word) {
+  if (word.find('/') != std::string::npos) return access(word.c_str(), X_OK) == 0 ? word : "";
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string full = end > start ? dirs.substr(start, end - start) : std::string(1, '.');
+    full += '/';
+    full += word;
+    if (access(full.c_str(), X_OK) == 0) return full;
+    start = end + 1;
+  }
+  return "";
+}
+
+bool is_device(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool open_command() {
+  const Target& t = target();
+  std::string program = find_program(t.argv[0]);
+  if (program.empty()) return false;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  pid_t pid = fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    dup2(fds[0], 0);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) {
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& w : t.argv) args.push_back(const_cast<char*>(w.c_str()));
+    args.push_back(nullptr);
+    execv(program.c_str(), args.data());
+    _exit(127);
+  }
+  ::close(fds[0]);
+  g.fd = fds[1];
+  g.child = pid;
+  return true;
+}
+
+bool ensure_open() {
+  if (g.fd >= 0) return true;
+  const Target& t = target();
+  switch (t.kind) {
+    case TargetKind::kNone: return false;
+    case TargetKind::kFile:
+      g.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      return g.fd >= 0;
+    case TargetKind::kDevice:
+      g.fd = open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return g.fd >= 0;
+    case TargetKind::kCommand: return open_command();
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> split_words(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  char quote = 0;
+  for (char ch : line) {
+    if (quote) {
+      if (ch == quote) {
+        quote = 0;
+      } else {
+        word += ch;
+      }
+      continue;
+    }
+    if (ch == '\'' || ch == '"') {
+      quote = ch;
+      in_word = true;
+      continue;
+    }
+    if (ch == ' ' || ch == '\t') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    word += ch;
+    in_word = true;
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+Target parse_target(const char* setting) {
+  Target t;
+  if (setting == nullptr) {
+    if (find_program("lp").empty()) return t;
+    t.kind = TargetKind::kCommand;
+    t.argv = {"lp"};
+    return t;
+  }
+  std::string_view s(setting);
+  if (s.empty()) return t;
+  if (s.front() == '|') {
+    t.argv = split_words(s.substr(1));
+    if (!t.argv.empty()) t.kind = TargetKind::kCommand;
+    return t;
+  }
+  t.path = std::string(s);
+  t.kind = is_device(t.path) ? TargetKind::kDevice : TargetKind::kFile;
+  return t;
+}
+
+uint8_t status() {
+  const Target& t = target();
+  switch (t.kind) {
+    case TargetKind::kNone: return kNotSelected;
+    case TargetKind::kFile: {
+      if (!ensure_open()) return kNotSelected;
+      return kReady;
+    }
+    case TargetKind::kDevice: {
+      int fd = g.fd >= 0 ? g.fd : open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return kNotSelected;
+      int raw = 0;
+      int rc = ioctl(fd, LPGETSTATUS, &raw);
+      if (fd != g.fd) ::close(fd);
+      if (rc != 0) return kNotSelected;
+      // The BIOS turns the raw port into its status byte this way.
+      return static_cast<uint8_t>((raw & 0xF8) ^ 0x48);
+    }
+    case TargetKind::kCommand:
+      return find_program(t.argv[0]).empty() ? kNotSelected : kReady;
+  }
+  return kNotSelected;
+}
+
+bool write(std::string_view bytes) {
+  if (!ensure_open()) return false;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(g.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // EPIPE included: the printer went away
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void close() {
+  if (g.fd >= 0) ::close(g.fd);
+  g.fd = -1;
+  if (g.child > 0) {
+    int st = 0;
+    while (waitpid(g.child, &st, 0) < 0 && errno == EINTR) {
+    }
+  }
+  g.child = 0;
+}
+
+}  // namespace zeb::pc::printer

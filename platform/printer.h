@@ -1,0 +1,30 @@
+// The printer behind the first parallel port: a file, a parallel-port
+// device, or a print command, chosen by ZEB_PRINTER.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeb::pc::printer {
+
+enum class TargetKind { kNone, kFile, kDevice, kCommand };
+
+struct Target {
+  TargetKind kind = TargetKind::kNone;
+  std::string path;                // file or device
+  std::vector<std::string> argv;   // command words, no shell
+};
+
+// Reads a ZEB_PRINTER value; nullptr means unset (then `lp` when it exists).
+Target parse_target(const char* setting);
+
+// BIOS status byte: 90h ready, 80h not selected, 10h busy and selected...
+uint8_t status();
+bool write(std::string_view bytes);
+void close();
+
+// Splits a command line into words: blanks separate, quotes group.
+std::vector<std::string> split_words(std::string_view line);
+
+}  // namespace zeb::pc::printer

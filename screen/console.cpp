@@ -1,0 +1,107 @@
+#include <cstring>
+#include <string>
+
+#include "platform/pc.h"
+#include "screen/screen.h"
+
+namespace zeb::screen {
+
+const char* const kFatalMessages[9] = {
+    "RECORD ZERO NOT USED",
+    "too many windows",
+    "range error",
+    "window won't fit",
+    "can't allocate enough memory to run program",
+    "video must be in 80 column text mode",
+    "window not active",
+    "can't open file",
+    "I/O error",
+};
+
+namespace {
+LibraryState g_state;
+}
+
+LibraryState& lib() { return g_state; }
+
+void reset_library_state() { g_state = LibraryState{}; }
+
+void fatal_error(int message, const char* tag) {
+  clear_screen();
+  if (message < 0 || message > 8) message = 0;
+  std::string line = "ERROR : ";
+  line += kFatalMessages[message];
+  line += ' ';
+  line += tag;
+  line += '\n';
+  std::string report;
+  for (int i = 0; i < 23; ++i) report += line;
+  pc::exit_program(99, report);
+}
+
+void clear_screen() { pc::scroll(true, 0, 0x07, 0, 0, 24, 79); }
+
+int get_video_mode() { return pc::get_mode() & 0xFF; }
+
+void set_cursor(int row, int col) { pc::set_cursor(row, col); }
+
+void set_cursor_shape(int start_line, int end_line) { pc::set_cursor_shape(start_line, end_line); }
+
+void set_bios_video_mode(int mode) { pc::set_mode(mode); }
+
+uint16_t read_key() { return pc::read_key(); }
+
+int char_position(const char* text, char ch) {
+  if (ch == 0 || text == nullptr) return 0;
+  const char* hit = std::strchr(text, ch);
+  return hit ? static_cast<int>(hit - text) + 1 : 0;
+}
+
+void scroll_line(int direction) {
+  const Rect& r = g_state.scroll;
+  pc::scroll(direction == 6, 1, 0x00, r.top, r.left, r.bottom, r.right);
+}
+
+int check_printer() {
+  uint8_t status = pc::printer_status();
+  g_state.last_printer_status = status;
+  const char* message = nullptr;
+  if ((status & 0x80) == 0) {
+    message = "     PRINTER BUSY";
+  } else if ((status & 0x10) == 0) {
+    message = " PRINTER NOT SELECTED";
+  } else {
+    return 0;
+  }
+  clear_window(9);
+  WINDOW_XY(9, 1, 2);
+  WINDOW_PUTS(9, message, 0x04);
+  WINDOW_XY(9, 2, 2);
+  WINDOW_PUTS(9, "<Space Bar to Continue>", 0x04);
+  if (g_state.printer_wait_hook) g_state.printer_wait_hook();
+  return -1;
+}
+
+void start_up(const StartupOptions& options) {
+  pc::boot(options.program_name);
+  reset_library_state();
+  g_state.scroll = options.scroll;
+  g_state.printer_wait_hook = options.printer_wait_hook;
+  if (options.first_switch_to_mode3) pc::set_mode(3);
+  set_cursor_shape(0, 0);
+  if (options.probe_graphics) {
+    g_state.no_graphics = 0;
+    if (!pc::graphics_set_mode4()) g_state.no_graphics = 1;
+    pc::graphics_set_default_mode();
+  }
+  int mode = get_video_mode();
+  if (mode != 2 && mode != 3 && mode != 7) fatal_error(kMsgVideoMode, "MAIN");
+  g_state.screen_base = pc::memory(mode == 7 ? pc::kSegmentMono : pc::kSegmentColour);
+}
+
+void begin_screen() {
+  clear_screen();
+  set_cursor(0, 0);
+}
+
+}  // namespace zeb::screen

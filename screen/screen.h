@@ -1,0 +1,154 @@
+// The screen library every program links: console services, the fatal
+// error report, the start-up steps, text windows and help pages.
+//
+// It comes in two forms built from these same sources. The question
+// programs link the full form (ZEB_SCREEN_FULL=1): frame styles and the
+// "~" degree markup. The menu, score and name-entry programs link the
+// plain form.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#ifndef ZEB_SCREEN_FULL
+#error "link zeb_screen_full or zeb_screen_plain"
+#endif
+
+namespace zeb::screen {
+
+constexpr bool kFullForm = ZEB_SCREEN_FULL != 0;
+
+// ---- Fatal errors ----
+enum FatalMessage : int {
+  kMsgRecordZero = 0,
+  kMsgTooManyWindows = 1,
+  kMsgRangeError = 2,
+  kMsgWontFit = 3,
+  kMsgNoMemory = 4,
+  kMsgVideoMode = 5,
+  kMsgNotActive = 6,
+  kMsgCantOpen = 7,
+  kMsgIoError = 8,
+};
+extern const char* const kFatalMessages[9];
+
+// Clears the screen, writes the error line 23 times, ends with exit code 99.
+[[noreturn]] void fatal_error(int message, const char* tag);
+
+// ---- Console services ----
+void clear_screen();
+int get_video_mode();
+void set_cursor(int row, int col);
+void set_cursor_shape(int start_line, int end_line);
+void set_bios_video_mode(int mode);
+uint16_t read_key();
+int char_position(const char* text, char ch);
+// 6 scrolls the program's scroll rectangle up, anything else down.
+void scroll_line(int direction);
+int check_printer();
+
+struct Rect {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The rectangle the question programs scroll: the passage window's interior.
+constexpr Rect kPassageScroll{3, 4, 8, 74};
+
+struct StartupOptions {
+  const char* program_name = "zeb";
+  bool first_switch_to_mode3 = false;  // the test program alone
+  bool probe_graphics = false;         // the programs with pictures
+  Rect scroll{};
+  void (*printer_wait_hook)() = nullptr;
+};
+
+// Start-up steps before the program's own preparation: cursor shape,
+// graphics probe, video-mode check, screen base.
+void start_up(const StartupOptions& options);
+// The last start-up step, after the program's own preparation.
+void begin_screen();
+
+// ---- Windows ----
+struct Window {
+  int top = 0, bottom = 0, left = 0, right = 0;
+  int cursor_row = 0, cursor_col = 0;
+  std::unique_ptr<uint8_t[]> save;
+  const char* title = nullptr;
+  int framed = 0;
+  int shown = 0;
+};
+
+constexpr int kWindowSlots = 11;
+
+// Everything the library keeps for one running program.
+struct LibraryState {
+  uint8_t* screen_base = nullptr;
+  uint16_t last_printer_status = 0;
+  Rect scroll{};
+  int no_graphics = 0;
+  int highlight_mode = 0;
+  bool degree_pending = false;
+  void (*printer_wait_hook)() = nullptr;
+  std::array<Window, kWindowSlots> windows{};
+};
+
+LibraryState& lib();
+void reset_library_state();
+
+void MAKE_WINDOW(int slot, const char* title, int top, int left, int bottom, int right,
+                 int framed);
+#if ZEB_SCREEN_FULL
+void show_window(int slot, int style);
+#else
+void show_window(int slot);
+#endif
+void hide_window(int slot, int release);
+void clear_window(int slot);
+void WINDOW_PUTS(int slot, const char* text, int attr);
+int WINDOW_PUTCHAR(int slot, char ch, int attr);
+int WINDOW_XY(int slot, int row, int col);
+uint16_t WINDOW_GETCHX(int slot);
+uint16_t WINDOW_GETCHE(int slot);
+void put_text_at(int row, int col, const char* text, int attr);
+void put_cell(int row, int col, char ch, int attr);
+
+// Internal steps, visible for tests.
+void draw_frame(int slot, int style);
+void draw_title(int slot);
+void save_under(int slot);
+void restore_under(int slot);
+
+// ---- Help ----
+class HelpBuffer {
+ public:
+  // Holds up to `line_limit` lines (49, or 74 for the menu) plus slot 0.
+  explicit HelpBuffer(int line_limit);
+  int line_limit() const { return line_limit_; }
+  // Slot n: line n with its newline, or empty.
+  const char* line(int n) const;
+  char* slot(int n);
+  // First and last line numbers of a page, read from the page table.
+  int page_first(int page) const;
+  int page_last(int page) const;
+
+ private:
+  int line_limit_;
+  std::unique_ptr<char[]> data_;
+};
+
+void HELP_FILE(HelpBuffer& buffer, const char* file_name);
+// Writes the lines of a page into window 4 from its top-left corner.
+void write_help_page(const HelpBuffer& buffer, int page);
+// Waits on window 0 until Space.
+void wait_for_space();
+#if ZEB_SCREEN_FULL
+// The question programs' page: window 4 in style 3 until Space.
+void show_help_page(const HelpBuffer& buffer, int page);
+#else
+// The menu's page: window 4 defined and released each time.
+void show_menu_help(const HelpBuffer& buffer);
+// The score program's help: page 0, F9 for page 1.
+void show_score_help(const HelpBuffer& buffer);
+#endif
+
+}  // namespace zeb::screen
