@@ -124,7 +124,7 @@ void teletype_text(unsigned char ch) {
     return;
   }
   uint8_t attr = text_cells()[160 * r + 2 * c + 1];
-  scroll(true, 1, attr, 0, 0, kRows - 1, kCols - 1);
+  scroll_rect(true, 1, attr, 0, 0, kRows - 1, kCols - 1);
 }
 
 }  // namespace
@@ -201,7 +201,7 @@ void set_cursor_shape(int start_line, int end_line) {
   g_machine.cursor_end = end_line;
 }
 
-void scroll(bool up, int lines, uint8_t attr, int top, int left, int bottom, int right) {
+void scroll_rect(bool up, int lines, uint8_t attr, int top, int left, int bottom, int right) {
   top = std::clamp(top, 0, kRows - 1);
   bottom = std::clamp(bottom, 0, kRows - 1);
   left = std::clamp(left, 0, kCols - 1);

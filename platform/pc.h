@@ -42,7 +42,7 @@ int cursor_row();
 int cursor_col();
 void set_cursor_shape(int start_line, int end_line);
 // Scrolls the rectangle one or more lines; the new lines get `attr`.
-void scroll(bool up, int lines, uint8_t attr, int top, int left, int bottom, int right);
+void scroll_rect(bool up, int lines, uint8_t attr, int top, int left, int bottom, int right);
 // Video memory seen at segment:0 (text cells or the mode-4 picture).
 uint8_t* memory(uint16_t segment);
 

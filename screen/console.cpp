@@ -39,7 +39,7 @@ void fatal_error(int message, const char* tag) {
   pc::exit_program(99, report);
 }
 
-void clear_screen() { pc::scroll(true, 0, 0x07, 0, 0, 24, 79); }
+void clear_screen() { pc::scroll_rect(true, 0, 0x07, 0, 0, 24, 79); }
 
 int get_video_mode() { return pc::get_mode() & 0xFF; }
 
@@ -59,7 +59,7 @@ int char_position(const char* text, char ch) {
 
 void scroll_line(int direction) {
   const Rect& r = g_state.scroll;
-  pc::scroll(direction == 6, 1, 0x00, r.top, r.left, r.bottom, r.right);
+  pc::scroll_rect(direction == 6, 1, 0x00, r.top, r.left, r.bottom, r.right);
 }
 
 int check_printer() {
