@@ -1,0 +1,75 @@
+#include "material/graph.h"
+
+#include <cstdio>
+#include <string>
+
+#include "material/graph_labels.h"
+#include "platform/pc.h"
+#include "screen/screen.h"
+
+namespace zeb::material {
+
+using namespace zeb::screen;
+
+const char* const kGraphFileNames[5] = {"         ", "zebs01.g1", "zebs02.g1", "zebs03.g1",
+                                        "zebs04.g1"};
+
+namespace {
+
+bool inside_picture(unsigned offset) {
+  return offset <= 0x1F3F || (offset >= 0x2000 && offset <= 0x3F3F);
+}
+
+void write_at(int row, int col, std::string_view text) {
+  set_cursor(row, col);
+  pc::teletype(text);
+}
+
+}  // namespace
+
+bool apply_graph_records(const char* file_name) {
+  std::FILE* f = std::fopen(file_name, "rb");
+  if (!f) return false;
+  uint8_t* video = pc::memory(pc::kSegmentColour);
+  for (int i = 0; i < kGraphMaxRecords; ++i) {
+    int lo = std::fgetc(f);
+    if (lo == EOF) break;
+    int hi = std::fgetc(f);
+    if (hi == EOF) break;
+    int value = std::fgetc(f);  // a missing value byte stores EOF's low byte, FFh
+    unsigned offset = static_cast<unsigned>(lo | (hi << 8));
+    if (!inside_picture(offset)) continue;
+    video[offset] = static_cast<uint8_t>(value & 0xFF);
+  }
+  std::fclose(f);
+  return true;
+}
+
+void draw_graph_labels(int graph, int question_number) {
+  char header[32];
+  std::snprintf(header, sizeof header, "%s%d", graph_labels::kQuestionHeader.data(), question_number);
+  write_at(graph_labels::kQuestionRow, graph_labels::kQuestionColumn, header);
+  for (const graph_labels::Label& label : graph_labels::labels_for(graph))
+    write_at(label.row, label.column, label.text);
+}
+
+void wait_graph_space(bool extra_blank) {
+  std::string prompt(graph_labels::kPrompt);
+  if (extra_blank) prompt += ' ';
+  write_at(graph_labels::kPromptRow, graph_labels::kPromptColumn, prompt);
+  while ((WINDOW_GETCHE(0) & 0xFF) != 32) {
+  }
+}
+
+void LOAD_GRAPH(const char* file_name, int graph, int question_number, const GraphOptions& options) {
+  show_window(options.window_slot, 1);
+  set_bios_video_mode(4);
+  if (!apply_graph_records(file_name)) fatal_error(kMsgCantOpen, "LOAD_GRAPH");
+  draw_graph_labels(graph, question_number);
+  wait_graph_space(options.extra_blank);
+  set_bios_video_mode(3);
+  clear_window(options.window_slot);
+  hide_window(options.window_slot, 0);
+}
+
+}  // namespace zeb::material

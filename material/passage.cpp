@@ -1,0 +1,159 @@
+#include "material/passage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "material/questions.h"
+#include "platform/dosfile.h"
+#include "screen/screen.h"
+
+namespace zeb::material {
+
+using namespace zeb::screen;
+
+const char* const kPassageFileNames[8] = {"        ",  "zebs01.p1", "zebs02.p1", "zebs03.p1",
+                                          "zebs04.p1", "zebs05.p1", "zebs06.p1", "zebs07.p1"};
+
+PassageBuffer::PassageBuffer() : data_{} {}
+
+const char* PassageBuffer::line(int n) const {
+  if (n < 1 || n >= kPassageSlots || n > lines_) return "";
+  return data_[n];
+}
+
+char* PassageBuffer::slot(int n) { return data_[n]; }
+
+void PAR_FILE(PassageBuffer& buffer, const char* file_name) {
+  pc::TextFile in;
+  if (!in.open(file_name)) fatal_error(kMsgCantOpen, "PAR_FILE");
+  int i = 1;
+  for (; i <= kPassageMaxLines; ++i) {
+    char line[kPassageSlotBytes];
+    if (in.gets(line, kPassageSlotBytes)) {
+      std::memcpy(buffer.slot(i), line, std::strlen(line) + 1);
+      continue;
+    }
+    if (in.error()) fatal_error(kMsgIoError, "PAR_FILE");
+    break;
+  }
+  buffer.set_lines(i - 1);
+  in.close();
+}
+
+int passage_last_line(const PassageState& state) {
+  int last = state.passage_lines + 1;
+  if (last > state.buffer.lines()) last = state.buffer.lines();
+  return last;
+}
+
+namespace {
+
+void write_row(const PassageState& state, int row, int line) {
+  WINDOW_XY(kPassageWindow, row, 0);
+  WINDOW_PUTS(kPassageWindow, state.buffer.line(line), 0x03);
+}
+
+}  // namespace
+
+void show_passage(PassageState& state) {
+  state.passage_lines = static_cast<int16_t>(read_field(state.buffer.line(1), 0));
+  state.passage_top = 2;
+  state.passage_bottom = 7;
+  clear_window(kPassageWindow);
+  int last = state.passage_lines + 1;
+  if (last > 7) last = 7;
+  for (int n = 2; n <= last; ++n) write_row(state, n - 2, n);
+}
+
+void scroll_passage_up(PassageState& state) {
+  if (state.passage_bottom > state.passage_lines) return;
+  // A damaged count beyond the stored lines stops at the last one.
+  if (state.passage_bottom + 1 > state.buffer.lines()) return;
+  scroll_line(6);
+  ++state.passage_top;
+  ++state.passage_bottom;
+  write_row(state, 5, state.passage_bottom);
+}
+
+void scroll_passage_down(PassageState& state) {
+  if (state.passage_top <= 1) return;
+  scroll_line(7);
+  --state.passage_top;
+  --state.passage_bottom;
+  write_row(state, 0, state.passage_top);
+}
+
+void view_passage(PassageState& state) {
+  int last = passage_last_line(state);
+  if (last < 1) last = 1;
+  int first = 1;
+  int end = 19;
+  int saved_end = 19;
+  bool at_end = false;
+  bool single = last <= 19;
+  if (single) end = last;
+  show_window(kViewWindow, 1);
+  bool draw = true;
+  for (;;) {
+    if (draw) {
+      clear_window(kViewWindow);
+      for (int n = first; n <= end; ++n) {
+        WINDOW_XY(kViewWindow, n - first, 0);
+        WINDOW_PUTS(kViewWindow, state.buffer.line(n), 0x03);
+      }
+      WINDOW_XY(kViewWindow, 19, 0);
+      WINDOW_PUTS(kViewWindow, " <Pg Up> :  <Pg Dn> :  <End> ", 0x07);
+    }
+    draw = true;
+    int scan = WINDOW_GETCHE(0) >> 8;
+    if (scan == 73) {
+      if (!single && !at_end) {
+        first += 19;
+        end += 19;
+        if (end >= last) {
+          saved_end = end;
+          end = last;
+          at_end = true;
+        }
+      }
+      continue;
+    }
+    if (scan == 81) {
+      if (!single) {
+        first -= 19;
+        end -= 19;
+        if (at_end) {
+          end = saved_end - 19;
+          at_end = false;
+        } else if (first < 1) {
+          first = 1;
+          end = 19;
+        }
+      }
+      continue;
+    }
+    if (scan == 79) {
+      hide_window(kViewWindow, 0);
+      return;
+    }
+    draw = false;
+  }
+}
+
+void draw_passage_hint(int row, int col, const char* label) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s %c%c%c %c%c%c%s", label, '<', 24, '>', '<', 25, '>',
+                ", Full <Home>");
+  put_text_at(row, col, text, 0x07);
+}
+
+void load_passage(PassageState& state, int passage, bool test_mode) {
+  if (!test_mode && passage <= 0) return;
+  if (passage == state.current_passage) return;
+  const char* name = passage >= 0 && passage <= 7 ? kPassageFileNames[passage] : kPassageFileNames[0];
+  PAR_FILE(state.buffer, name);
+  show_passage(state);
+  state.current_passage = static_cast<int16_t>(passage);
+}
+
+}  // namespace zeb::material

@@ -1,0 +1,51 @@
+// Passage files zebs01.p1 - zebs07.p1, the passage window (slot 7), its
+// one-line scroll steps and the full-screen view in window 4.
+#pragma once
+#include <cstdint>
+
+namespace zeb::material {
+
+constexpr int kPassageSlots = 80;
+constexpr int kPassageSlotBytes = 72;
+constexpr int kPassageMaxLines = 79;
+constexpr int kPassageWindow = 7;
+constexpr int kViewWindow = 4;
+
+extern const char* const kPassageFileNames[8];  // index 0: blanks
+
+class PassageBuffer {
+ public:
+  PassageBuffer();
+  const char* line(int n) const;  // "" outside the lines read
+  char* slot(int n);
+  int lines() const { return lines_; }
+  void set_lines(int n) { lines_ = n; }
+
+ private:
+  char data_[kPassageSlots][kPassageSlotBytes];
+  int lines_ = 0;
+};
+
+struct PassageState {
+  PassageBuffer buffer;
+  int16_t current_passage = -1;
+  int16_t passage_lines = 0;
+  int16_t passage_top = 0;
+  int16_t passage_bottom = 0;
+};
+
+void PAR_FILE(PassageBuffer& buffer, const char* file_name);
+void show_passage(PassageState& state);
+void scroll_passage_up(PassageState& state);
+void scroll_passage_down(PassageState& state);
+void view_passage(PassageState& state);
+void draw_passage_hint(int row, int col, const char* label);
+
+// Loads and shows the question's passage when it is not the one on screen.
+// The test program loads for every number; the others skip passage 0.
+void load_passage(PassageState& state, int passage, bool test_mode);
+
+// The last line a view or scroll may reach: N + 1, kept to the lines read.
+int passage_last_line(const PassageState& state);
+
+}  // namespace zeb::material

@@ -1,0 +1,104 @@
+#include "material/questions.h"
+
+#include <cstring>
+
+#include "platform/dosfile.h"
+#include "platform/pc.h"
+#include "screen/screen.h"
+
+namespace zeb::material {
+
+const char* const kQuestionFileNames[5] = {"        ", "zebs01.dat", "zebs02.dat", "zebs03.dat",
+                                           "zebs04.dat"};
+
+const char* const kTopicNames[4] = {" ", " DATA REPRESENTATION   ", " RESEARCH SUMMARIES    ",
+                                    " CONFLICTING VIEWPOINTS"};
+
+QuestionBuffer::QuestionBuffer() : data_{} {}
+
+const char* QuestionBuffer::line(int n) const {
+  if (n < 1 || n >= kQuestionSlots || n > lines_) return "";
+  return data_[n];
+}
+
+char* QuestionBuffer::slot(int n) { return data_[n]; }
+
+int read_field(const char* line, int column) {
+  if (column < 0 || column >= static_cast<int>(std::strlen(line))) return 0;
+  const char* p = line + column;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  int value = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (value < 10000) value = value * 10 + (*p - '0');
+    ++p;
+  }
+  return negative ? -value : value;
+}
+
+void READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions& options) {
+  uint32_t started = options.deadline ? pc::clock_seconds() : 0;
+  pc::TextFile in;
+  if (!in.open(file_name)) screen::fatal_error(screen::kMsgCantOpen, "READ_FILE");
+  for (int i = 1; i < kQuestionSlots; ++i) {
+    char line[kQuestionSlotBytes];
+    if (in.gets(line, kQuestionSlotBytes)) {
+      std::memcpy(file.buffer.slot(i), line, std::strlen(line) + 1);
+      continue;
+    }
+    if (in.error()) screen::fatal_error(screen::kMsgIoError, "READ_FILE");
+    in.close();
+    file.buffer.set_lines(i - 1);
+    std::memcpy(file.index_line, file.buffer.line(1), std::strlen(file.buffer.line(1)) + 1);
+    int r = 3;
+    file.question_start[0] = 3;
+    for (int k = 1; k < kQuestionsPerFile; ++k) {
+      int length = read_field(file.index_line, 3 * k);
+      r = length != 0 ? r + length : 0;
+      if (r > 30000 || r < -30000) r = 0;  // damaged counts: no question there
+      file.question_start[k] = static_cast<int16_t>(r);
+    }
+    if (options.skipped_line) {
+      std::strcpy(file.buffer.slot(2), "skipped\n");
+      if (file.buffer.lines() < 2) file.buffer.set_lines(2);
+    }
+    if (options.deadline) *options.deadline += static_cast<int32_t>(pc::clock_seconds() - started);
+    return;
+  }
+  // More than 248 lines: what was read stays, the old table stays.
+  in.close();
+  file.buffer.set_lines(kQuestionSlots - 1);
+}
+
+QuestionHeader decode_header(const char* line) {
+  QuestionHeader h;
+  h.text_lines = read_field(line, 0);
+  for (int i = 0; i < 4; ++i) h.choice_lines[i] = read_field(line, 3 + 3 * i);
+  h.hint_lines = read_field(line, 15);
+  h.number = read_field(line, 18);
+  h.best_answer = read_field(line, 21);
+  for (int i = 0; i < 4; ++i) h.choice_rows[i] = read_field(line, 24 + 3 * i);
+  h.passage = read_field(line, 36);
+  h.letter_set = read_field(line, 39);
+  h.topic = read_field(line, 42);
+  h.graph = read_field(line, 45);
+  return h;
+}
+
+QuestionBlocks block_ranges(int header_line, const QuestionHeader& header) {
+  QuestionBlocks b;
+  b.header_line = header_line;
+  b.text = {header_line + 1, header_line + header.text_lines};
+  int next = header_line + header.text_lines + 1;
+  for (int i = 0; i < 4; ++i) {
+    b.choice[i] = {next, next + header.choice_lines[i] - 1};
+    next += header.choice_lines[i];
+  }
+  b.hint = {next, next + header.hint_lines - 1};
+  return b;
+}
+
+const char* choice_letters(int letter_set) { return letter_set == 1 ? "FGHJ" : "ABCD"; }
+
+}  // namespace zeb::material

@@ -1,0 +1,88 @@
+// Question files zebs01.dat - zebs04.dat: ten questions a file, addressed by
+// line number through the index line and each question's header line.
+#pragma once
+#include <cstdint>
+
+namespace zeb::material {
+
+constexpr int kQuestionSlots = 250;
+constexpr int kQuestionSlotBytes = 75;
+constexpr int kQuestionFileMaxLines = 248;
+constexpr int kQuestionsPerFile = 10;
+
+extern const char* const kQuestionFileNames[5];  // index 0 unused
+extern const char* const kTopicNames[4];
+
+// Line slots of the loaded question file; slot n holds line n.
+class QuestionBuffer {
+ public:
+  QuestionBuffer();
+  // Line n with its newline; "" for slots the file did not fill.
+  const char* line(int n) const;
+  char* slot(int n);
+  int lines() const { return lines_; }
+  void set_lines(int n) { lines_ = n; }
+
+ private:
+  char data_[kQuestionSlots][kQuestionSlotBytes];
+  int lines_ = 0;
+};
+
+// Everything READ_FILE rebuilds.
+struct QuestionFile {
+  QuestionBuffer buffer;
+  int16_t question_start[kQuestionsPerFile] = {};
+  char index_line[kQuestionSlotBytes] = {};
+};
+
+// The per-program extra steps of the one reader.
+struct ReadFileOptions {
+  // Test mode: the deadline, moved later by the seconds the load took.
+  int32_t* deadline = nullptr;
+  // Explanation mode: slot 2 becomes "skipped", the text of no choice.
+  bool skipped_line = false;
+};
+
+void READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions& options = {});
+
+// A numeric field: blanks skipped, optional sign, digits.
+int read_field(const char* line, int column);
+
+struct QuestionHeader {
+  int text_lines = 0;
+  int choice_lines[4] = {};
+  int hint_lines = 0;
+  int number = 0;
+  int best_answer = 0;
+  int choice_rows[4] = {};
+  int passage = 0;
+  int letter_set = 0;
+  int topic = 0;
+  int graph = 0;
+};
+
+QuestionHeader decode_header(const char* line);
+
+struct LineRange {
+  int first = 0;
+  int last = -1;  // last < first: empty
+};
+
+// Where a question's parts lie, from its header line number s.
+struct QuestionBlocks {
+  int header_line = 0;
+  LineRange text;
+  LineRange choice[4];
+  LineRange hint;
+};
+
+QuestionBlocks block_ranges(int header_line, const QuestionHeader& header);
+
+// Question q (1-40): its file number (1-4) and position (0-9).
+inline int file_of_question(int q) { return (q - 1) / 10 + 1; }
+inline int position_of_question(int q) { return (q - 1) % 10; }
+
+// The four letters of a letter set (0: ABCD, 1: FGHJ); any other set reads as 0.
+const char* choice_letters(int letter_set);
+
+}  // namespace zeb::material
