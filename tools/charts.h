@@ -1,0 +1,19 @@
+// The four chart pictures, drawn from the chart source so that axes, ticks
+// and curves stand where the display writes its fixed captions, and the title
+// picture of the menu.
+#pragma once
+#include "tools/course.h"
+#include "tools/picture.h"
+
+namespace zeb::course {
+
+Picture draw_chart(const Chart& chart);
+// The picture with the captions the display writes over it; question is the
+// number written after " QUESTION #" (0: the header alone).
+Picture with_labels(const Picture& picture, int graph, int question);
+Picture draw_logo();
+
+// Vapour pressure in torr from Antoine constants (log10 P = A - B / (C + T)).
+double antoine_torr(double a, double b, double c, double celsius);
+
+}  // namespace zeb::course

@@ -1,0 +1,483 @@
+#include "tools/course.h"
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "tools/charts.h"
+#include "tools/text.h"
+
+namespace zeb::course {
+
+std::string format(const Diagnostic& d) {
+  std::string out = d.file;
+  if (d.line > 0) out += ":" + std::to_string(d.line);
+  return out + ": " + d.message;
+}
+
+std::string join_dos_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+std::vector<std::string> split_dos_lines(const std::string& bytes, bool& bare_lf) {
+  std::vector<std::string> lines;
+  std::string cur;
+  bare_lf = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (ch != '\n') {
+      cur += ch;
+      continue;
+    }
+    if (!cur.empty() && cur.back() == '\r') {
+      cur.pop_back();
+    } else {
+      bare_lf = true;
+    }
+    lines.push_back(cur);
+    cur.clear();
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+namespace {
+
+std::vector<std::string> split_source_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (const char ch : text) {
+    if (ch == '\n') {
+      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+      lines.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += ch;
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+std::vector<std::string> words_of(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+bool to_int(const std::string& s, int& value) {
+  if (s.empty()) return false;
+  size_t used = 0;
+  try {
+    value = std::stoi(s, &used);
+  } catch (...) {
+    return false;
+  }
+  return used == s.size();
+}
+
+void trim_blank_ends(std::vector<std::string>& lines) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  size_t first = 0;
+  while (first < lines.size() && lines[first].empty()) ++first;
+  lines.erase(lines.begin(), lines.begin() + static_cast<long>(first));
+}
+
+// One section of a question or passage: the raw source lines and where they
+// start, turned into stored lines by the rules of its kind.
+struct Section {
+  std::string name;
+  int line = 0;
+  std::vector<std::pair<int, std::string>> body;
+};
+
+enum class Kind { kPassage, kQuestionText, kExplanation };
+
+// Source rules: a line is a paragraph and is wrapped to the window; a line
+// starting with "|" is kept as it is (tables); an empty line stays an empty
+// row. In question text, "*A " starts choice A with a hanging indent.
+std::vector<std::string> render(const Section& s, Kind kind, const std::string& path,
+                                std::vector<Diagnostic>& problems,
+                                std::vector<std::pair<char, int>>* choice_starts) {
+  std::vector<std::string> out;
+  const int width = kind == Kind::kPassage ? kPassageBytes : kQuestionWidth;
+  const int bytes = kind == Kind::kPassage ? kPassageBytes : kQuestionBytes;
+  for (const auto& [line_no, raw] : s.body) {
+    if (raw.empty()) {
+      out.emplace_back();
+      continue;
+    }
+    std::string error;
+    if (raw[0] == '|') {
+      const auto text = to_cp437(raw.substr(1), true, error);
+      if (!text) {
+        problems.push_back({path, line_no, error});
+        continue;
+      }
+      if (static_cast<int>(text->size()) > bytes || visible_width(*text, true) > width) {
+        problems.push_back({path, line_no,
+                            "table line of " + std::to_string(text->size()) +
+                                " bytes is longer than the window allows (" +
+                                std::to_string(bytes) + ")"});
+      }
+      out.push_back(*text);
+      continue;
+    }
+    std::string para = raw;
+    std::string prefix;
+    std::string indent;
+    if (kind == Kind::kQuestionText && para.size() >= 3 && para[0] == '*' && para[2] == ' ') {
+      prefix = std::string(1, para[1]) + "  ";
+      indent = "   ";
+      para = para.substr(3);
+      if (choice_starts != nullptr) {
+        choice_starts->push_back({para.empty() ? ' ' : prefix[0], static_cast<int>(out.size())});
+      }
+    }
+    const auto text = to_cp437(para, true, error);
+    if (!text) {
+      problems.push_back({path, line_no, error});
+      continue;
+    }
+    const auto lines = wrap(*text, prefix, indent, width, bytes, true, error);
+    if (!lines) {
+      problems.push_back({path, line_no, error});
+      continue;
+    }
+    out.insert(out.end(), lines->begin(), lines->end());
+  }
+  trim_blank_ends(out);
+  return out;
+}
+
+std::vector<Section> split_sections(const std::vector<std::string>& lines) {
+  std::vector<Section> sections;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    const int line_no = static_cast<int>(i) + 1;
+    if (l.rfind("::", 0) == 0) {
+      sections.push_back({l.substr(2), line_no, {}});
+      continue;
+    }
+    if (!l.empty() && l[0] == '#') continue;  // comment
+    if (sections.empty()) continue;
+    sections.back().body.push_back({line_no, l});
+  }
+  return sections;
+}
+
+}  // namespace
+
+void parse_questions_source(const std::string& path, const std::string& text,
+                            Course& course, std::vector<Diagnostic>& problems) {
+  const auto sections = split_sections(split_source_lines(text));
+  int passage = 0;
+  Question* q = nullptr;
+  int choice_index = 0;
+  for (const Section& s : sections) {
+    const auto w = words_of(s.name);
+    if (w.empty()) {
+      problems.push_back({path, s.line, "empty section heading"});
+      continue;
+    }
+    if (w[0] == "passage") {
+      Passage p;
+      if (w.size() < 2 || !to_int(w[1], p.number)) {
+        problems.push_back({path, s.line, "passage heading needs a number"});
+        continue;
+      }
+      const size_t at = s.name.find(w[1]) + w[1].size();
+      std::string error;
+      std::string heading = s.name.substr(at);
+      while (!heading.empty() && heading[0] == ' ') heading.erase(0, 1);
+      const auto h = to_cp437(heading, true, error);
+      if (!h) problems.push_back({path, s.line, error});
+      p.heading = h.value_or("");
+      p.lines = render(s, Kind::kPassage, path, problems, nullptr);
+      p.file = path;
+      p.line = s.line;
+      passage = p.number;
+      course.passages.push_back(p);
+      q = nullptr;
+      continue;
+    }
+    if (w[0] == "question") {
+      Question nq;
+      nq.file = path;
+      nq.line = s.line;
+      nq.passage = passage;
+      if (passage == 0) problems.push_back({path, s.line, "question before any passage"});
+      if (w.size() < 2 || !to_int(w[1], nq.number)) {
+        problems.push_back({path, s.line, "question heading needs a number"});
+      }
+      std::string answer;
+      for (size_t k = 2; k + 1 < w.size(); k += 2) {
+        if (w[k] == "topic" && to_int(w[k + 1], nq.topic)) continue;
+        if (w[k] == "graph" && to_int(w[k + 1], nq.graph)) continue;
+        if (w[k] == "answer") {
+          answer = w[k + 1];
+          continue;
+        }
+        problems.push_back({path, s.line, "unknown question setting \"" + w[k] + "\""});
+      }
+      std::vector<std::pair<char, int>> starts;
+      nq.text = render(s, Kind::kQuestionText, path, problems, &starts);
+      // The letter set follows from the choices the text names.
+      nq.letter_set = !starts.empty() && starts[0].first == 'F' ? 1 : 0;
+      if (starts.size() != 4) {
+        problems.push_back({path, s.line,
+                            "question text has " + std::to_string(starts.size()) +
+                                " choices; it needs four"});
+      }
+      for (size_t k = 0; k < starts.size() && k < 4; ++k) {
+        if (starts[k].first != kLetters[nq.letter_set][k]) {
+          problems.push_back({path, s.line, std::string("choice ") + starts[k].first +
+                                                " is out of order (expected " +
+                                                kLetters[nq.letter_set][k] + ")"});
+        }
+        nq.choice_rows[k] = starts[k].second;
+      }
+      for (int k = 0; k < 4; ++k) {
+        if (answer.size() == 1 && answer[0] == kLetters[nq.letter_set][k]) nq.best = k + 1;
+      }
+      if (nq.best == 0) {
+        problems.push_back({path, s.line, "answer \"" + answer + "\" is not one of the choices"});
+      }
+      course.questions.push_back(nq);
+      q = &course.questions.back();
+      choice_index = 0;
+      continue;
+    }
+    if (q == nullptr) {
+      problems.push_back({path, s.line, "section \"" + w[0] + "\" outside a question"});
+      continue;
+    }
+    if (w[0] == "hint") {
+      q->hint = render(s, Kind::kExplanation, path, problems, nullptr);
+      continue;
+    }
+    if (w[0].size() == 1 && choice_index < 4 && w[0][0] == kLetters[q->letter_set][choice_index]) {
+      q->choices[static_cast<size_t>(choice_index)] =
+          render(s, Kind::kExplanation, path, problems, nullptr);
+      ++choice_index;
+      continue;
+    }
+    problems.push_back({path, s.line, "unexpected section \"" + s.name + "\""});
+  }
+}
+
+void parse_help_source(const std::string& path, const std::string& text,
+                       const std::string& name, Course& course,
+                       std::vector<Diagnostic>& problems) {
+  HelpSource help;
+  help.name = name;
+  // The plain-form windows of the menu and the score program show "~" as it
+  // is, so only the question programs' help may carry a degree sign.
+  const bool degree = name == "zeb_s.hlp" || name == "zeb_sx.hlp" || name == "zeb_st.hlp";
+  for (const Section& s : split_sections(split_source_lines(text))) {
+    const auto w = words_of(s.name);
+    int page = -1;
+    if (w.size() != 2 || w[0] != "page" || !to_int(w[1], page) ||
+        page != static_cast<int>(help.pages.size())) {
+      problems.push_back({path, s.line, "expected \":: page " +
+                                            std::to_string(help.pages.size()) + "\""});
+      continue;
+    }
+    std::vector<std::string> lines;
+    for (const auto& [line_no, raw] : s.body) {
+      std::string error;
+      const auto t = to_cp437(raw, degree, error);
+      if (!t) {
+        problems.push_back({path, line_no, error});
+        continue;
+      }
+      lines.push_back(*t);
+    }
+    trim_blank_ends(lines);
+    help.pages.push_back(lines);
+  }
+  course.help.push_back(help);
+}
+
+void parse_chart_source(const std::string& path, const std::string& text,
+                        Course& course, std::vector<Diagnostic>& problems) {
+  const auto lines = split_source_lines(text);
+  for (const Section& s : split_sections(lines)) {
+    const auto w = words_of(s.name);
+    Chart chart;
+    chart.file = path;
+    chart.line = s.line;
+    if (w.size() != 2 || w[0] != "graph" || !to_int(w[1], chart.graph)) {
+      problems.push_back({path, s.line, "expected \":: graph N\""});
+      continue;
+    }
+    for (const auto& [line_no, raw] : s.body) {
+      const auto f = words_of(raw);
+      if (f.empty()) continue;
+      Series series;
+      series.kind = f[0];
+      if (f.size() < 3 || (series.kind != "curve" && series.kind != "antoine" &&
+                           series.kind != "panel")) {
+        problems.push_back({path, line_no, "expected curve, antoine or panel: KIND NAME COLOUR VALUES"});
+        continue;
+      }
+      series.name = f[1];
+      if (!to_int(f[2], series.colour) || series.colour < 1 || series.colour > 3) {
+        problems.push_back({path, line_no, "colour must be 1, 2 or 3"});
+        continue;
+      }
+      bool ok = true;
+      for (size_t k = 3; k < f.size(); ++k) {
+        try {
+          series.values.push_back(std::stod(f[k]));
+        } catch (...) {
+          ok = false;
+        }
+      }
+      if (!ok) {
+        problems.push_back({path, line_no, "values must be numbers"});
+        continue;
+      }
+      chart.series.push_back(series);
+    }
+    course.charts.push_back(chart);
+  }
+}
+
+void check_course(const Course& course, std::vector<Diagnostic>& problems) {
+  for (size_t i = 0; i < course.questions.size(); ++i) {
+    const Question& q = course.questions[i];
+    if (q.number != static_cast<int>(i) + 1) {
+      problems.push_back({q.file, q.line, "question " + std::to_string(q.number) +
+                                              " is out of order; expected " +
+                                              std::to_string(i + 1)});
+    }
+    if (q.topic < 1 || q.topic > 3) problems.push_back({q.file, q.line, "topic must be 1-3"});
+    if (q.graph < 0 || q.graph > 4) problems.push_back({q.file, q.line, "graph must be 0-4"});
+    if (q.text.size() > static_cast<size_t>(kTextRows)) {
+      problems.push_back({q.file, q.line, "question text takes " + std::to_string(q.text.size()) +
+                                              " rows; window 1 has 11"});
+    }
+    for (size_t k = 0; k < 4; ++k) {
+      const size_t n = q.choices[k].size();
+      if (n < 1 || n > 6) {
+        problems.push_back({q.file, q.line, std::string("explanation of ") +
+                                                kLetters[q.letter_set][k] + " has " +
+                                                std::to_string(n) + " lines; write 1 to 6"});
+      }
+    }
+    if (q.hint.empty() || q.hint.size() > 3) {
+      problems.push_back({q.file, q.line, "hint has " + std::to_string(q.hint.size()) +
+                                              " lines; write 1 to 3"});
+    }
+  }
+  if (course.questions.size() != 40) {
+    problems.push_back({"course", 0, "the course has " + std::to_string(course.questions.size()) +
+                                         " questions; it needs 40"});
+  }
+  std::set<int> numbers;
+  for (const Passage& p : course.passages) numbers.insert(p.number);
+  for (int n = 1; n <= 7; ++n) {
+    if (numbers.count(n) == 0) problems.push_back({"course", 0, "passage " + std::to_string(n) + " is missing"});
+  }
+  std::set<int> graphs;
+  for (const Chart& c : course.charts) graphs.insert(c.graph);
+  for (int n = 1; n <= 4; ++n) {
+    if (graphs.count(n) == 0) problems.push_back({"course", 0, "chart " + std::to_string(n) + " is missing"});
+  }
+  const std::set<std::string> help_names = {"menu1.hlp", "zeb_s.hlp", "zeb_sx.hlp", "zeb_st.hlp", "zeb_ss.hlp"};
+  std::set<std::string> have;
+  for (const HelpSource& h : course.help) have.insert(h.name);
+  for (const std::string& n : help_names) {
+    if (have.count(n) == 0) problems.push_back({"course", 0, "help file " + n + " is missing"});
+  }
+}
+
+namespace {
+
+std::string fields(const std::vector<int>& values) {
+  std::string out;
+  char buf[8];
+  for (const int v : values) {
+    std::snprintf(buf, sizeof buf, "%3d", v);
+    out += buf;
+  }
+  return out;
+}
+
+std::string header_line(const Question& q) {
+  return fields({static_cast<int>(q.text.size()), static_cast<int>(q.choices[0].size()),
+                 static_cast<int>(q.choices[1].size()), static_cast<int>(q.choices[2].size()),
+                 static_cast<int>(q.choices[3].size()), static_cast<int>(q.hint.size()), q.number,
+                 q.best, q.choice_rows[0], q.choice_rows[1], q.choice_rows[2], q.choice_rows[3],
+                 q.passage, q.letter_set, q.topic, q.graph});
+}
+
+std::vector<std::string> question_block(const Question& q) {
+  std::vector<std::string> block = {header_line(q)};
+  block.insert(block.end(), q.text.begin(), q.text.end());
+  for (const auto& c : q.choices) block.insert(block.end(), c.begin(), c.end());
+  block.insert(block.end(), q.hint.begin(), q.hint.end());
+  return block;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> build_files(const Course& course) {
+  std::map<std::string, std::string> files;
+  char name[16];
+  for (int f = 0; f < 4; ++f) {
+    std::vector<std::vector<std::string>> blocks;
+    for (int p = 0; p < 10; ++p) {
+      const size_t i = static_cast<size_t>(f * 10 + p);
+      if (i < course.questions.size()) blocks.push_back(question_block(course.questions[i]));
+    }
+    // The index line: the first field counts the file's questions (no program
+    // reads it), then the length of blocks 1 to 9.
+    std::vector<int> index = {static_cast<int>(blocks.size())};
+    for (size_t k = 0; k < 9; ++k) index.push_back(k < blocks.size() ? static_cast<int>(blocks[k].size()) : 0);
+    std::vector<std::string> lines = {fields(index),
+                                      "ZEB SCIENCE question file " + std::to_string(f + 1)};
+    for (const auto& b : blocks) lines.insert(lines.end(), b.begin(), b.end());
+    std::snprintf(name, sizeof name, "zebs%02d.dat", f + 1);
+    files[name] = join_dos_lines(lines);
+  }
+  for (const Passage& p : course.passages) {
+    std::vector<std::string> lines = {std::to_string(p.lines.size()) + "  " + p.heading};
+    lines.insert(lines.end(), p.lines.begin(), p.lines.end());
+    std::snprintf(name, sizeof name, "zebs%02d.p1", p.number);
+    files[name] = join_dos_lines(lines);
+  }
+  for (const HelpSource& h : course.help) {
+    std::vector<int> first(9, 0);
+    std::vector<int> last(9, 0);
+    std::vector<std::string> lines = {""};
+    for (size_t k = 0; k < h.pages.size() && k < 9; ++k) {
+      first[k] = static_cast<int>(lines.size()) + 1;
+      lines.insert(lines.end(), h.pages[k].begin(), h.pages[k].end());
+      last[k] = static_cast<int>(lines.size());
+    }
+    std::vector<int> table = first;
+    table.insert(table.end(), last.begin(), last.end());
+    lines[0] = fields(table);
+    files[h.name] = join_dos_lines(lines);
+  }
+  // The score program takes the heading line and then 80 digits with nothing
+  // between them: best answers first, then topics.
+  std::string key = "ZEB SCIENCE ANSWER KEY\r\n";
+  for (const Question& q : course.questions) key += static_cast<char>('0' + q.best);
+  for (const Question& q : course.questions) key += static_cast<char>('0' + q.topic);
+  files["as_zeb.dat"] = key + "\r\n";
+  for (const Chart& c : course.charts) {
+    std::snprintf(name, sizeof name, "zebs%02d.g1", c.graph);
+    files[name] = draw_chart(c).graph_records();
+  }
+  files["zeblogo.pic"] = draw_logo().logo_image();
+  return files;
+}
+
+}  // namespace zeb::course

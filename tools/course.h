@@ -1,0 +1,101 @@
+// The course in memory: what the readable source under course/ says, and the
+// exact data files the programs read, built from it.
+#pragma once
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zeb::course {
+
+struct Diagnostic {
+  std::string file;
+  int line = 0;  // 0: the file as a whole
+  std::string message;
+};
+
+std::string format(const Diagnostic& d);
+
+// Window sizes the text is wrapped to. Question text, explanations and hints
+// go into windows 73 cells wide; a line that fills the width exactly loses
+// its newline, so 72 is the widest line that keeps the next one in place.
+// Stored lines hold at most 73 bytes before the newline.
+inline constexpr int kQuestionWidth = 72;
+inline constexpr int kQuestionBytes = 73;
+inline constexpr int kPassageBytes = 70;
+inline constexpr int kTextRows = 11;
+
+struct Passage {
+  int number = 0;
+  std::string heading;             // CP437, after N on line 1
+  std::vector<std::string> lines;  // CP437 text lines 2..N+1
+  std::string file;
+  int line = 0;
+};
+
+struct Question {
+  int number = 0;
+  int topic = 0;
+  int graph = 0;
+  int passage = 0;
+  int best = 0;        // 1-4
+  int letter_set = 0;  // 0 A B C D, 1 F G H J
+  std::vector<std::string> text;
+  std::array<int, 4> choice_rows{};
+  std::array<std::vector<std::string>, 4> choices;
+  std::vector<std::string> hint;
+  std::string file;
+  int line = 0;
+};
+
+struct HelpSource {
+  std::string name;  // the compiled file name, e.g. "zeb_s.hlp"
+  std::vector<std::vector<std::string>> pages;
+};
+
+struct Series {
+  std::string kind;  // "curve", "antoine" or "panel"
+  std::string name;
+  int colour = 1;
+  std::vector<double> values;
+};
+
+struct Chart {
+  int graph = 0;
+  std::vector<Series> series;
+  std::string file;
+  int line = 0;
+};
+
+struct Course {
+  std::vector<Passage> passages;
+  std::vector<Question> questions;
+  std::vector<HelpSource> help;
+  std::vector<Chart> charts;
+};
+
+inline constexpr char kLetters[2][4] = {{'A', 'B', 'C', 'D'}, {'F', 'G', 'H', 'J'}};
+
+// Source readers: each adds to the course and appends what is wrong.
+void parse_questions_source(const std::string& path, const std::string& text,
+                            Course& course, std::vector<Diagnostic>& problems);
+void parse_help_source(const std::string& path, const std::string& text,
+                       const std::string& name, Course& course,
+                       std::vector<Diagnostic>& problems);
+void parse_chart_source(const std::string& path, const std::string& text,
+                        Course& course, std::vector<Diagnostic>& problems);
+
+// Checks that need the whole course: forty questions numbered in order, seven
+// passages, every question's passage present, four charts.
+void check_course(const Course& course, std::vector<Diagnostic>& problems);
+
+// The compiled files by name; text files in CP437 with CR LF line ends.
+std::map<std::string, std::string> build_files(const Course& course);
+
+// Text file helpers for the compiled form.
+std::string join_dos_lines(const std::vector<std::string>& lines);
+// Splits a compiled text file into lines without their line ends; sets
+// bare_lf when a line ends in a lone line feed.
+std::vector<std::string> split_dos_lines(const std::string& bytes, bool& bare_lf);
+
+}  // namespace zeb::course
