@@ -1,0 +1,100 @@
+// Runs a command in a private tmux server and reads its screen back, for
+// tests that drive the terminal console through a real terminal.
+#pragma once
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace zeb::testing {
+
+inline std::string shell_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+inline std::string run_capture(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+inline std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Tmux {
+ public:
+  // `command` runs through dash in `dir`, in a pane of width x height.
+  Tmux(const std::string& dir, const std::string& command, int width = 80, int height = 25) {
+    static int counter = 0;
+    socket_ = "zebterm-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    std::string inner = "cd " + shell_quote(dir) + " && " + command;
+    tmux("new-session -d -s s -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+         shell_quote("dash -c " + shell_quote(inner)));
+  }
+  ~Tmux() { tmux("kill-server"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  std::string tmux(const std::string& args) const {
+    return run_capture("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+  void keys(const std::string& args) const { tmux("send-keys -t s " + args); }
+  std::string screen() const { return tmux("capture-pane -p -t s"); }
+  std::string screen_with_escapes() const { return tmux("capture-pane -p -e -t s"); }
+  std::string display(const std::string& format) const {
+    std::string s = tmux("display -p -t s " + shell_quote(format));
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+  }
+  std::string row(int r) const {
+    std::istringstream in(screen());
+    std::string line;
+    for (int i = 0; i <= r && std::getline(in, line); ++i) {
+    }
+    return line;
+  }
+
+  // Polls the screen until it shows `text`; false (after `ms`) otherwise.
+  bool wait_for(const std::string& text, int ms = 5000) const {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  bool wait_gone(const std::string& text, int ms = 5000) const {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (screen().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+}  // namespace zeb::testing
