@@ -1,0 +1,102 @@
+// Figures for the terminal console, printed beside their goals (never
+// asserted): CPU used while a program waits in the key-waiting loop, and
+// the bytes sent to the terminal for a full first frame and for a change
+// of one cell. The demo program runs on a pseudo-terminal of 80x25.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+int64_t now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Reads what arrives within `ms`, or until `quiet_ms` pass without output.
+std::string read_for(int fd, int ms, int quiet_ms) {
+  std::string out;
+  int64_t end = now_ms() + ms;
+  int64_t last = now_ms();
+  while (now_ms() < end) {
+    if (quiet_ms > 0 && !out.empty() && now_ms() - last >= quiet_ms) break;
+    struct pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    last = now_ms();
+  }
+  return out;
+}
+
+// Nanoseconds the process has run on a CPU (first field of schedstat).
+long long cpu_ns(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = -1;
+  in >> ns;
+  return ns;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int wait_seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+  struct winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) {
+    std::perror("forkpty");
+    return 1;
+  }
+  if (pid == 0) {
+    setenv("TERM", "tmux-256color", 1);
+    if (chdir(ZEB_DEMO_DIR) != 0) _exit(126);
+    execl("./demo", "demo", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  // The first frame: everything until the output pauses.
+  std::string first = read_for(master, 3000, 300);
+  std::printf("full first frame: %zu bytes (no goal: a figure to compare)\n", first.size());
+
+  // The clock line changes one digit a second: one cell per tick (skipping
+  // ticks where the digit count grows).
+  std::string tick;
+  for (int i = 0; i < 3; ++i) {
+    tick = read_for(master, 1500, 150);
+    std::printf("one-cell change (clock tick %d): %zu bytes (goal: under 32)\n", i + 1, tick.size());
+  }
+
+  long long start = cpu_ns(pid);
+  int64_t t0 = now_ms();
+  // Keep reading so the terminal never blocks the program.
+  read_for(master, wait_seconds * 1000, 0);
+  long long end = cpu_ns(pid);
+  double wall = static_cast<double>(now_ms() - t0) / 1000.0;
+  std::printf("CPU while waiting %.1f s in the key-waiting loop: %.6f s (goal: under 0.01 s)\n", wall,
+              static_cast<double>(end - start) / 1e9);
+
+  ssize_t w = write(master, "q", 1);
+  (void)w;
+  read_for(master, 500, 200);
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  return 0;
+}
