@@ -80,6 +80,17 @@ int main(int argc, char** argv) {
     std::printf("one-cell change (clock tick %d): %zu bytes (goal: under 32)\n", i + 1, tick.size());
   }
 
+  // A lone Escape: time until the demo's screen answers it.
+  read_for(master, 1100, 0);  // past the next clock tick
+  int64_t sent = now_ms();
+  ssize_t e = write(master, "\x1b", 1);
+  (void)e;
+  struct pollfd p{master, POLLIN, 0};
+  int64_t answered = poll(&p, 1, 2000) > 0 ? now_ms() : -1;
+  std::printf("lone Escape to screen change: %lld ms (goal: under 50 ms)\n",
+              static_cast<long long>(answered - sent));
+  read_for(master, 300, 0);
+
   long long start = cpu_ns(pid);
   int64_t t0 = now_ms();
   // Keep reading so the terminal never blocks the program.
