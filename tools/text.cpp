@@ -1,5 +1,7 @@
 #include "tools/text.h"
 
+#include <cstdio>
+
 #include "platform/cp437.h"
 
 namespace zeb::course {
@@ -59,8 +61,10 @@ std::optional<std::string> to_cp437(const std::string& utf8, bool degree_markup,
     }
     const int code = cp437::from_unicode(cp);
     if (code < 0) {
-      error = "character U+" + std::to_string(static_cast<unsigned long>(cp)) +
-              " has no CP437 code";
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "character U+%04lX has no CP437 code",
+                    static_cast<unsigned long>(cp));
+      error = buf;
       return std::nullopt;
     }
     out += static_cast<char>(code);
