@@ -1,0 +1,189 @@
+#include "menu/menu.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/dosfile.h"
+#include "platform/pc.h"
+
+namespace zeb::menu {
+namespace {
+
+using namespace zeb::screen;
+
+constexpr char kMenuTitle[] = " ZEB SCIENCE MENU : TEST #1 ";
+constexpr char kBlankLine[] = "                              \n";
+constexpr char kKeyLine[] = " <ESC> EXIT :  <F1> HELP     \n";
+
+constexpr int kEnter = 13, kEscape = 27, kSpace = 32;
+constexpr int kScanF1 = 59, kScanUp = 72, kScanDown = 80;
+constexpr int kMarkColumn = 24;
+constexpr int kEscapeResult = -99;
+
+// Indexed by status code. Codes 2, 3, 6 and 7 are never written; a file
+// that holds one is damaged, and the student is offered the introduction
+// and the reset rather than a list with nothing in it.
+constexpr StatusEntry kStatusTable[9] = {
+    {"No options in progress", 4, {0, 1, 3, 5}, {5, 7, 11, 15}, "abdf"},
+    {"Test Mode in progress", 3, {0, 1, 5}, {5, 7, 15}, "abf"},
+    {" ", 2, {0, 5}, {5, 15}, "af"},
+    {" ", 2, {0, 5}, {5, 15}, "af"},
+    {"Test Mode completed", 4, {0, 2, 4, 5}, {5, 9, 13, 15}, "acef"},
+    {"Tutorial Mode in progress", 3, {0, 3, 5}, {5, 11, 15}, "adf"},
+    {" ", 2, {0, 5}, {5, 15}, "af"},
+    {" ", 2, {0, 5}, {5, 15}, "af"},
+    {"Tutorial Mode completed", 4, {0, 2, 4, 5}, {5, 9, 13, 15}, "acef"},
+};
+
+// A number as "%d" reads it: white space skipped, an optional sign, then
+// digits. False, with the offending character left unread, when no digit
+// comes; the value is held to 16 bits so a damaged file cannot overflow it.
+bool read_int(pc::TextFile& file, int16_t& out) {
+  int ch = file.get();
+  while (ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f')
+    ch = file.get();
+  bool negative = false;
+  if (ch == '-' || ch == '+') {
+    negative = ch == '-';
+    ch = file.get();
+  }
+  if (ch < '0' || ch > '9') {
+    file.unget(ch);
+    return false;
+  }
+  long value = 0;
+  while (ch >= '0' && ch <= '9') {
+    if (value <= 32768) value = value * 10 + (ch - '0');
+    ch = file.get();
+  }
+  file.unget(ch);
+  if (negative) value = -value;
+  if (value > INT16_MAX) value = INT16_MAX;
+  if (value < INT16_MIN) value = INT16_MIN;
+  out = static_cast<int16_t>(value);
+  return true;
+}
+
+void put_at(int row, int col, const char* text, int attr) {
+  WINDOW_XY(kMenuWindow, row, col);
+  WINDOW_PUTS(kMenuWindow, text, attr);
+}
+
+void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
+  clear_screen();
+  set_cursor(0, 0);
+  MAKE_WINDOW(kMenuWindow, kMenuTitle, 0, 0, 24, 78, 1);
+  show_window(kMenuWindow);
+  clear_window(kMenuWindow);
+  put_at(1, 0, "STATUS:  ", 0x07);
+  put_at(1, 9, entry.text, 0x03);
+  put_at(3, 0, "STUDENT: ", 0x07);
+  put_at(3, 9, scores.student_name, 0x03);
+  for (int k = 0; k < 6; ++k) put_at(5 + 2 * k, 22, kChoices[k].row_text, 0x07);
+  for (int i = 0; i < entry.count; ++i) put_at(entry.rows[i], 23, "[ ]", 0x07);
+}
+
+[[noreturn]] void report_failed_start(int error) {
+  clear_screen();
+  std::string text;
+  for (int i = 0; i < 25; ++i) {
+    text += std::strerror(error);
+    text += '\n';
+  }
+  pc::exit_program(99, text);
+}
+
+}  // namespace
+
+const Choice kChoices[6] = {
+    {'A', " ** A.  Introduction\n\n", "intro.exe"},
+    {'B', " ** B.  Test Mode\n\n", "zeb_s.exe"},
+    {'C', " ** C.  Explanation Mode\n\n", "zeb_sx.exe"},
+    {'D', " ** D.  Tutorial Mode\n\n", "zeb_st.exe"},
+    {'E', " ** E.  Score & Analysis\n\n", "zeb_ss.exe"},
+    {'F', " ** F.  Enter Name \\ Clear Score File\n\n", "qs_set.exe"},
+};
+
+const StatusEntry& status_entry(int status) {
+  // A code the suite never writes offers the introduction and the reset,
+  // so a damaged file can always be mended from the menu.
+  if (status < 0 || status > 8) return kStatusTable[2];
+  return kStatusTable[status];
+}
+
+void READ_SCORES(MenuScores& scores) {
+  pc::TextFile file;
+  if (!file.open("ss_zeb.dat")) fatal_error(kMsgCantOpen, "READ_SCORES");
+  if (!file.gets(scores.student_name, sizeof scores.student_name))
+    fatal_error(kMsgIoError, "READ_SCORES");
+  // Only the third number matters here; a number that cannot be read
+  // leaves the value from the last reading.
+  int16_t dropped = 0;
+  read_int(file, dropped);
+  read_int(file, dropped);
+  read_int(file, scores.status);
+  read_int(file, dropped);
+  file.close();
+}
+
+int choose(const StatusEntry& entry, const HelpBuffer& help) {
+  put_at(21, 0, kBlankLine, 0x07);
+  WINDOW_PUTS(kMenuWindow, kKeyLine, 0x07);
+  int current = 0;
+  put_at(entry.rows[current], kMarkColumn, "X", 0x03);
+  for (;;) {
+    uint16_t key = WINDOW_GETCHE(kMenuWindow);
+    put_at(entry.rows[current], kMarkColumn, " ", 0x07);
+    int ch = key & 0xFF;
+    if (ch != 0) {
+      if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
+      int found = char_position(entry.letters, static_cast<char>(ch));
+      if (found != 0) return found - 1;
+      if (ch == kEnter) return current;
+      if (ch == kEscape) return kEscapeResult;
+      if (ch == kSpace) ++current;
+    } else {
+      int scan = key >> 8;
+      if (scan == kScanF1) show_menu_help(help);
+      if (scan == kScanUp) --current;
+      if (scan == kScanDown) ++current;
+    }
+    if (current >= entry.count) current = 0;
+    if (current < 0) current = entry.count - 1;
+    put_at(entry.rows[current], kMarkColumn, "X", 0x03);
+  }
+}
+
+void run() {
+  std::unique_ptr<HelpBuffer> help;
+  try {
+    help = std::make_unique<HelpBuffer>(74);
+  } catch (const std::bad_alloc&) {
+    fatal_error(kMsgNoMemory, "MAIN");
+  }
+  HELP_FILE(*help, "menu1.hlp");
+  begin_screen();
+  if (lib().no_graphics == 0) DISPLAY();
+  show_title_screen();
+
+  MenuScores scores;
+  for (;;) {
+    READ_SCORES(scores);
+    const StatusEntry& entry = status_entry(scores.status);
+    draw_menu(scores, entry);
+    int picked = choose(entry, *help);
+    hide_window(kMenuWindow, 1);
+    if (picked == kEscapeResult) {
+      clear_screen();
+      pc::exit_program(-99);
+    }
+    int error = 0;
+    // The child's exit code tells the menu nothing: the score file does.
+    if (pc::run_program(kChoices[entry.choices[picked]].program, "exec", &error) == -1)
+      report_failed_start(error);
+  }
+}
+
+}  // namespace zeb::menu

@@ -1,0 +1,104 @@
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "menu/menu.h"
+#include "menu/title_text.h"
+#include "platform/pc.h"
+
+namespace zeb::menu {
+namespace {
+
+using namespace zeb::screen;
+
+constexpr char kStartPrompt[] = " <SPACE BAR> START           \n";
+constexpr int kEscape = 27, kSpace = 32;
+constexpr int kTitleLines = 9;
+
+struct TitlePlace {
+  int row, col, attr;
+};
+// Window rows and columns of the nine lines, in their order.
+constexpr TitlePlace kTitlePlaces[kTitleLines] = {
+    {5, 36, 0x0A}, {7, 29, 0x07}, {9, 16, 0x07}, {11, 29, 0x0A}, {13, 27, 0x03},
+    {15, 13, 0x03}, {16, 13, 0x03}, {18, 13, 0x03}, {19, 13, 0x03},
+};
+
+// The course's title text, one line each; missing lines are empty.
+const std::array<std::string, kTitleLines>& title_lines() {
+  static const std::array<std::string, kTitleLines> lines = [] {
+    std::array<std::string, kTitleLines> out;
+    std::string text = kTitleText;
+    std::size_t at = 0;
+    for (std::string& line : out) {
+      if (at >= text.size()) break;
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      at = end + 1;
+    }
+    return out;
+  }();
+  return lines;
+}
+
+}  // namespace
+
+const char* title_line(int index) {
+  return title_lines()[static_cast<std::size_t>(index)].c_str();
+}
+
+void load_logo() {
+  // Opened while still in text mode, so a missing file is reported there.
+  std::FILE* file = std::fopen("zeblogo.pic", "rb");
+  if (file == nullptr) fatal_error(kMsgCantOpen, "DISPLAY");
+  set_bios_video_mode(4);
+  uint8_t* video = pc::memory(pc::kSegmentColour);
+  bool ended = false;
+  for (std::size_t i = 0; i < pc::kVideoBytes; ++i) {
+    int byte = ended ? EOF : std::fgetc(file);
+    if (byte == EOF) ended = true;
+    video[i] = ended ? 0xFF : static_cast<uint8_t>(byte);
+  }
+  std::fclose(file);
+  // The newline at the bottom row scrolls the picture up one text row.
+  set_cursor(24, 0);
+  pc::teletype('\n');
+}
+
+void DISPLAY() {
+  load_logo();
+  // Whole seconds: waiting for t0 + 6 shows the picture five to six
+  // seconds. Keys typed meanwhile stay queued for the title screen.
+  uint32_t t0 = pc::clock_seconds();
+  pc::sleep_until(t0 + 6);
+  pc::graphics_set_default_mode();
+}
+
+void wait_for_start(int row) {
+  WINDOW_XY(kMenuWindow, row + 1, 0);
+  WINDOW_PUTS(kMenuWindow, kStartPrompt, 0x07);
+  for (;;) {
+    int ch = WINDOW_GETCHE(kMenuWindow) & 0xFF;
+    if (ch == kEscape) pc::exit_program(-88);
+    if (ch == kSpace) return;
+  }
+}
+
+void show_title_screen() {
+  clear_screen();
+  set_cursor(0, 0);
+  MAKE_WINDOW(kMenuWindow, "", 0, 0, 24, 78, 0);
+  show_window(kMenuWindow);
+  clear_window(kMenuWindow);
+  for (int i = 0; i < kTitleLines; ++i) {
+    const TitlePlace& p = kTitlePlaces[i];
+    WINDOW_XY(kMenuWindow, p.row, p.col);
+    WINDOW_PUTS(kMenuWindow, title_line(i), p.attr);
+  }
+  wait_for_start(21);
+  hide_window(kMenuWindow, 1);
+}
+
+}  // namespace zeb::menu

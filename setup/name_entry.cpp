@@ -1,0 +1,171 @@
+#include "setup/name_entry.h"
+
+#include <cstring>
+
+#include "material/score_file.h"
+#include "platform/pc.h"
+#include "screen/screen.h"
+
+namespace zeb::setup {
+namespace {
+
+using namespace zeb::screen;
+
+constexpr char kTitle[] = " ZEB SCIENCE - [Clear Score File] ";
+
+constexpr const char* kExplanation[10] = {
+    "This function allows the user to clear the score file of any\n",
+    "\n",
+    "previously entered data.\n",
+    "\n",
+    "It will also reset the timer to 35 minutes.\n",
+    "\n",
+    "\n",
+    "Enter 'Y' to clear score file and enter your name, or enter 'N'\n",
+    "\n",
+    "to return to the Menu without changing the score file.\n",
+};
+
+constexpr char kChoiceLine[] = " Clear score file : No[ ]  or  Yes[ ] ";
+constexpr int kChoiceRow = 21;
+constexpr int kMarkColumns[2] = {23, 35};  // inside "No[ ]" and "Yes[ ]"
+
+constexpr int kEnter = 13, kEscape = 27, kBackspace = 8, kSpace = 32;
+constexpr int kScanLeft = 75, kScanRight = 77;
+
+[[noreturn]] void leave() { pc::exit_program(-99); }
+
+void put_mark(int column, const char* mark, int attr) {
+  WINDOW_XY(kMainWindow, kChoiceRow, column);
+  WINDOW_PUTS(kMainWindow, mark, attr);
+}
+
+void draw_first_screen() {
+  clear_screen();
+  set_cursor(0, 0);
+  MAKE_WINDOW(kMainWindow, kTitle, 0, 0, 24, 78, 1);
+  MAKE_WINDOW(kNoticeWindow, "", 1, 1, 23, 77, 0);
+  MAKE_WINDOW(kNameWindow, "", 21, 37, 23, 60, 0);
+  show_window(kMainWindow);
+  for (int i = 0; i < 10; ++i) {
+    WINDOW_XY(kMainWindow, 5 + i, 8);
+    WINDOW_PUTS(kMainWindow, kExplanation[i], 0x03);
+  }
+  WINDOW_XY(kMainWindow, kChoiceRow, 0);
+  WINDOW_PUTS(kMainWindow, kChoiceLine, 0x07);
+}
+
+// The notice stands alone on the cleared interior of window 0.
+void show_notice(const char* text) {
+  clear_window(kMainWindow);
+  show_window(kNoticeWindow);
+  WINDOW_XY(kNoticeWindow, 12, 30);
+  WINDOW_PUTS(kNoticeWindow, text, 0x0C);
+}
+
+// Blanks the name field's cell at the cursor column `col` and puts the
+// cursor there.
+void blank_field_cell(int col) {
+  Window& w = lib().windows[kNameWindow];
+  w.cursor_col = col;
+  WINDOW_XY(kNameWindow, w.cursor_row, w.cursor_col);
+  put_cell(w.top + 1 + w.cursor_row, w.left + 1 + w.cursor_col, ' ', 0x07);
+}
+
+}  // namespace
+
+int ask_clear() {
+  int position = 0;
+  put_mark(kMarkColumns[position], "X", 0x03);
+  for (;;) {
+    uint16_t key = WINDOW_GETCHE(kMainWindow);
+    put_mark(kMarkColumns[position], " ", 0x07);
+    int ch = key & 0xFF;
+    if (ch != 0) {
+      if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
+      int found = char_position("ny", static_cast<char>(ch));
+      if (found != 0) return found - 1;
+      if (ch == kEnter) return position;
+      if (ch == kSpace) ++position;
+    } else {
+      int scan = key >> 8;
+      if (scan == kScanLeft) --position;
+      if (scan == kScanRight) ++position;
+    }
+    if (position > 1) position = 0;
+    if (position < 0) position = 1;
+    put_mark(kMarkColumns[position], "X", 0x03);
+  }
+}
+
+void enter_student_name(char (&name)[24]) {
+  std::memset(name, 0, sizeof name);
+  int length = 0;
+  show_window(kNameWindow);
+  WINDOW_XY(kMainWindow, 21, 17);
+  WINDOW_PUTS(kMainWindow, "Enter Student Name: ", 0x07);
+  for (;;) {
+    uint16_t key = WINDOW_GETCHX(kNameWindow);
+    int ch = key & 0xFF;
+    if (ch == kEnter) {
+      name[length] = '\n';
+      return;
+    }
+    if (ch == kEscape) leave();
+    if (ch == kBackspace) {
+      // The echo has already stepped back and blanked the cell.
+      if (length > 0) name[--length] = 0;
+      continue;
+    }
+    if (ch >= 32 && ch <= 122) {
+      name[length++] = static_cast<char>(ch);
+      if (length == kMaxNameLength) {
+        name[length] = '\n';
+        return;
+      }
+      continue;
+    }
+    if (ch == 0) {
+      // A cursor or function key takes back the last character.
+      if (length == 0) continue;
+      name[--length] = 0;
+      int col = lib().windows[kNameWindow].cursor_col;
+      blank_field_cell(col > 0 ? col - 1 : 0);
+      continue;
+    }
+    // Any other character was echoed but cannot be part of a name: its
+    // echo goes and the name stays as it was.
+    if (lib().windows[kNameWindow].cursor_col > length) blank_field_cell(length);
+  }
+}
+
+void run() {
+  material::ScoreRecord record;
+  record.time_left = material::kFullTestTime;
+  record.status = material::STATUS_NONE;
+  record.reserved = 99;
+  for (int16_t& a : record.answers) a = material::ANSWER_NONE;
+
+  for (;;) {
+    draw_first_screen();
+    if (ask_clear() == 0) leave();
+
+    show_notice("C L E A R I N G");
+    hide_window(kNoticeWindow, 0);
+
+    char name[24];
+    enter_student_name(name);
+    if (name[0] != '\n') {
+      show_notice("U P D A T I N G");
+      std::memcpy(record.student_name, name, sizeof name);
+      material::WRITE_SCORES(record);
+      leave();
+    }
+    // An empty name asks the question again, from a clean screen.
+    hide_window(kNameWindow, 1);
+    hide_window(kNoticeWindow, 1);
+    hide_window(kMainWindow, 1);
+  }
+}
+
+}  // namespace zeb::setup

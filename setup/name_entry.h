@@ -1,0 +1,24 @@
+// The name-entry program: one explanation screen, the No/Yes question,
+// the student's name, and a fresh score file.
+#pragma once
+
+namespace zeb::setup {
+
+// Window slots of this program.
+constexpr int kMainWindow = 0;
+constexpr int kNameWindow = 1;
+constexpr int kNoticeWindow = 9;
+
+constexpr int kMaxNameLength = 22;
+
+// The No/Yes question on window 0's choice line: 0 for No, 1 for Yes.
+int ask_clear();
+
+// Reads the name into `name` (kMaxNameLength characters at most, then a
+// newline and a zero). Escape ends the program without writing.
+void enter_student_name(char (&name)[24]);
+
+// The whole program after the start-up steps.
+[[noreturn]] void run();
+
+}  // namespace zeb::setup
