@@ -83,60 +83,64 @@ void scroll_passage_down(PassageState& state) {
   write_row(state, 0, state.passage_top);
 }
 
+PassageView start_view(int last_line) {
+  PassageView v;
+  v.last = last_line < 1 ? 1 : last_line;
+  v.single = v.last <= 19;
+  if (v.single) v.end = v.last;
+  return v;
+}
+
+ViewStep view_key(PassageView& v, int scan_code) {
+  if (scan_code == 73) {
+    if (!v.single && !v.at_end) {
+      v.first += 19;
+      v.end += 19;
+      if (v.end >= v.last) {
+        v.saved_end = v.end;
+        v.end = v.last;
+        v.at_end = true;
+      }
+    }
+    return ViewStep::kRedraw;
+  }
+  if (scan_code == 81) {
+    if (!v.single) {
+      v.first -= 19;
+      v.end -= 19;
+      if (v.at_end) {
+        v.end = v.saved_end - 19;
+        v.at_end = false;
+      } else if (v.first < 1) {
+        v.first = 1;
+        v.end = 19;
+      }
+    }
+    return ViewStep::kRedraw;
+  }
+  if (scan_code == 79) return ViewStep::kClose;
+  return ViewStep::kIgnore;
+}
+
 void view_passage(PassageState& state) {
-  int last = passage_last_line(state);
-  if (last < 1) last = 1;
-  int first = 1;
-  int end = 19;
-  int saved_end = 19;
-  bool at_end = false;
-  bool single = last <= 19;
-  if (single) end = last;
+  PassageView v = start_view(passage_last_line(state));
   show_window(kViewWindow, 1);
-  bool draw = true;
+  ViewStep step = ViewStep::kRedraw;
   for (;;) {
-    if (draw) {
+    if (step == ViewStep::kRedraw) {
       clear_window(kViewWindow);
-      for (int n = first; n <= end; ++n) {
-        WINDOW_XY(kViewWindow, n - first, 0);
+      for (int n = v.first; n <= v.end; ++n) {
+        WINDOW_XY(kViewWindow, n - v.first, 0);
         WINDOW_PUTS(kViewWindow, state.buffer.line(n), 0x03);
       }
       WINDOW_XY(kViewWindow, 19, 0);
       WINDOW_PUTS(kViewWindow, " <Pg Up> :  <Pg Dn> :  <End> ", 0x07);
     }
-    draw = true;
-    int scan = WINDOW_GETCHE(0) >> 8;
-    if (scan == 73) {
-      if (!single && !at_end) {
-        first += 19;
-        end += 19;
-        if (end >= last) {
-          saved_end = end;
-          end = last;
-          at_end = true;
-        }
-      }
-      continue;
-    }
-    if (scan == 81) {
-      if (!single) {
-        first -= 19;
-        end -= 19;
-        if (at_end) {
-          end = saved_end - 19;
-          at_end = false;
-        } else if (first < 1) {
-          first = 1;
-          end = 19;
-        }
-      }
-      continue;
-    }
-    if (scan == 79) {
+    step = view_key(v, WINDOW_GETCHE(0) >> 8);
+    if (step == ViewStep::kClose) {
       hide_window(kViewWindow, 0);
       return;
     }
-    draw = false;
   }
 }
 

@@ -45,6 +45,20 @@ void draw_passage_hint(int row, int col, const char* label);
 // The test program loads for every number; the others skip passage 0.
 void load_passage(PassageState& state, int passage, bool test_mode);
 
+// The full view's page: lines first to end of 1..last.
+struct PassageView {
+  int first = 1;
+  int end = 19;
+  int last = 1;
+  int saved_end = 19;
+  bool at_end = false;
+  bool single = false;
+};
+enum class ViewStep { kRedraw, kIgnore, kClose };
+PassageView start_view(int last_line);
+// Pg Up (73) moves forward, Pg Dn (81) back, End (79) closes.
+ViewStep view_key(PassageView& view, int scan_code);
+
 // The last line a view or scroll may reach: N + 1, kept to the lines read.
 int passage_last_line(const PassageState& state);
 

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "material/graph.h"
+#include "material/passage.h"
+#include "material/questions.h"
+#include "platform/pc.h"
+#include "screen/screen.h"
+#include "tests/support/scenario.h"
+#include "tests/unit/subprocess.h"
+
+namespace zeb::material {
+namespace {
+
+using zeb::testing::run_in_child;
+using zeb::testing::ScratchDir;
+
+void boot_script() {
+  setenv("ZEB_CONSOLE", "script", 1);
+  setenv("ZEB_DUMP", "/dev/null", 1);
+  screen::start_up(screen::StartupOptions{"unit", false, true, screen::kPassageScroll, nullptr});
+  screen::begin_screen();
+}
+
+uint8_t ch_at(int r, int c) { return screen::lib().screen_base[160 * r + 2 * c]; }
+uint8_t attr_at(int r, int c) { return screen::lib().screen_base[160 * r + 2 * c + 1]; }
+std::string row_text(int r, int c, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>(ch_at(r, c + i));
+  return s;
+}
+
+// An index line of ten three-column fields.
+std::string index_line(std::initializer_list<const char*> fields) {
+  std::string s;
+  for (const char* f : fields) s += f;
+  return s + "\r\n";
+}
+
+std::string numbered_lines(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+TEST(Questions, QuestionStartCases) {
+  struct Case {
+    const char* what;
+    std::string index;
+    int16_t expect[10];
+  } cases[] = {
+      {"all non-zero", index_line({"  0", " 10", " 12", "  9", " 10", " 11", " 10", " 10", " 10", " 10"}),
+       {3, 13, 25, 34, 44, 55, 65, 75, 85, 95}},
+      {"L6 zero", index_line({"  0", " 10", " 10", " 10", " 10", " 10", "  0", " 10", " 10", " 10"}),
+       {3, 13, 23, 33, 43, 53, 0, 10, 20, 30}},
+      {"blank field takes the next number",
+       index_line({"  0", " 10", "   ", " 12", " 10", " 10", " 10", " 10", " 10", " 10"}),
+       {3, 13, 25, 37, 47, 57, 67, 77, 87, 97}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("q.dat", c.index + "placeholder\r\n" + numbered_lines(3, 20));
+    QuestionFile f;
+    READ_FILE(f, "q.dat");
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(f.question_start[k], c.expect[k]) << c.what << " k=" << k;
+  }
+}
+
+TEST(Questions, LineLimitsAndSplitting) {
+  ScratchDir dir;
+  std::string idx = index_line({"  0", "  1", "  1", "  1", "  1", "  1", "  1", "  1", "  1", "  1"});
+  // Exactly 248 lines: the table is built.
+  dir.write("q248.dat", idx + numbered_lines(2, 248));
+  QuestionFile f;
+  READ_FILE(f, "q248.dat");
+  EXPECT_EQ(f.question_start[9], 12);
+  EXPECT_EQ(std::string(f.buffer.line(248)), "line 248\n");
+  // 249 lines: the lines are kept, the table is the old one.
+  std::string idx2 = index_line({"  0", "  2", "  2", "  2", "  2", "  2", "  2", "  2", "  2", "  2"});
+  dir.write("q249.dat", idx2 + numbered_lines(2, 249));
+  READ_FILE(f, "q249.dat");
+  EXPECT_EQ(f.question_start[9], 12);
+  // A long line takes two slots; a last line without a newline is kept.
+  dir.write("long.dat", idx + std::string(80, 'L') + "\r\nnext\r\nlast");
+  READ_FILE(f, "long.dat", ReadFileOptions{nullptr, true});
+  EXPECT_EQ(std::string(f.buffer.line(2)), "skipped\n");  // the explanation program's slot 2
+  EXPECT_EQ(std::string(f.buffer.line(3)), std::string(6, 'L') + "\n");
+  EXPECT_EQ(std::string(f.buffer.line(4)), "next\n");
+  EXPECT_EQ(std::string(f.buffer.line(5)), "last");
+  EXPECT_EQ(std::string(f.buffer.line(6)), "");  // nothing past the file is read
+}
+
+TEST(Questions, ReaderFailures) {
+  ScratchDir dir;
+  auto r = run_in_child([] {
+    boot_script();
+    QuestionFile f;
+    READ_FILE(f, "zebs01.dat");
+  });
+  EXPECT_EQ(r.exit_code, 99);
+  EXPECT_NE(r.out.find("ERROR : can't open file READ_FILE\n"), std::string::npos);
+}
+
+TEST(Questions, TestModeDeadlineMovesByTheLoadTime) {
+  ScratchDir dir;
+  dir.write("q.dat", "  0\r\n");
+  setenv("ZEB_CONSOLE", "script", 1);
+  pc::boot("unit");
+  int32_t deadline = 100;
+  QuestionFile f;
+  READ_FILE(f, "q.dat", ReadFileOptions{&deadline, false});
+  EXPECT_EQ(deadline, 100);  // the fake clock stood still
+}
+
+TEST(Questions, HeaderAndBlocks) {
+  //                       T  C1 C2 C3 C4  H  #  B r1 r2 r3 r4  P  L  T  G
+  const char* header = "  9  2  3  1  4  2 17  3  1  3  5  7  4  1  2  3 trailing\n";
+  QuestionHeader h = decode_header(header);
+  EXPECT_EQ(h.text_lines, 9);
+  EXPECT_EQ(h.choice_lines[3], 4);
+  EXPECT_EQ(h.hint_lines, 2);
+  EXPECT_EQ(h.number, 17);
+  EXPECT_EQ(h.best_answer, 3);
+  EXPECT_EQ(h.choice_rows[2], 5);
+  EXPECT_EQ(h.passage, 4);
+  EXPECT_EQ(h.letter_set, 1);
+  EXPECT_EQ(h.topic, 2);
+  EXPECT_EQ(h.graph, 3);
+  QuestionBlocks b = block_ranges(50, h);
+  EXPECT_EQ(b.text.first, 51);
+  EXPECT_EQ(b.text.last, 59);
+  EXPECT_EQ(b.choice[0].first, 60);
+  EXPECT_EQ(b.choice[0].last, 61);
+  EXPECT_EQ(b.choice[1].first, 62);
+  EXPECT_EQ(b.choice[2].first, 65);
+  EXPECT_EQ(b.choice[2].last, 65);
+  EXPECT_EQ(b.choice[3].last, 69);
+  EXPECT_EQ(b.hint.first, 70);
+  EXPECT_EQ(b.hint.last, 71);
+  EXPECT_EQ(decode_header("").graph, 0);  // a short line reads as zeros
+  EXPECT_EQ(file_of_question(17), 2);
+  EXPECT_EQ(position_of_question(17), 6);
+  EXPECT_STREQ(choice_letters(1), "FGHJ");
+}
+
+// ---- Passages ----
+
+class Passage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    boot_script();
+    screen::MAKE_WINDOW(kPassageWindow, "", 2, 3, 9, 75, 1);
+    screen::show_window(kPassageWindow, 1);
+    screen::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
+    screen::show_window(0, 1);
+    screen::MAKE_WINDOW(kViewWindow, "", 3, 4, 24, 77, 1);
+  }
+  void load(int n, int text_lines) {
+    dir.write("p.p1", std::to_string(n) + " title\r\n" + numbered_lines(2, text_lines + 1));
+    PAR_FILE(state.buffer, "p.p1");
+    show_passage(state);
+  }
+  // The line number shown in a passage window row.
+  std::string row(int r) { return row_text(3 + r, 4, 8); }
+  ScratchDir dir;
+  PassageState state;
+};
+
+TEST_F(Passage, ThirtyLinesScrollTwentyFourTimes) {
+  load(30, 30);
+  EXPECT_EQ(row(0), "line 2  ");
+  EXPECT_EQ(attr_at(3, 4), 0x03);
+  for (int i = 0; i < 30; ++i) scroll_passage_up(state);
+  EXPECT_EQ(state.passage_top, 26);
+  EXPECT_EQ(state.passage_bottom, 31);
+  EXPECT_EQ(row(0), "line 26 ");
+  EXPECT_EQ(row(5), "line 31 ");
+  EXPECT_EQ(attr_at(8, 74), 0x00);  // the scroll's new line
+}
+
+TEST_F(Passage, DownShowsLineOneOnce) {
+  load(30, 30);
+  scroll_passage_down(state);
+  scroll_passage_down(state);
+  EXPECT_EQ(state.passage_top, 1);
+  EXPECT_EQ(row(0), "30 title");
+  EXPECT_EQ(row(1), "line 2  ");
+}
+
+TEST_F(Passage, ShortPassage) {
+  load(3, 3);
+  EXPECT_EQ(row(2), "line 4  ");
+  EXPECT_EQ(row(3), "        ");
+  scroll_passage_up(state);
+  EXPECT_EQ(state.passage_top, 2);
+  scroll_passage_down(state);
+  EXPECT_EQ(row(0), "3 title ");
+  EXPECT_EQ(row(3), "line 4  ");
+}
+
+TEST_F(Passage, CountBeyondTheFileStopsAtTheLastStoredLine) {
+  load(78, 8);  // claims 78 lines, holds 8
+  for (int i = 0; i < 100; ++i) scroll_passage_up(state);
+  EXPECT_EQ(state.passage_bottom, 9);
+  EXPECT_EQ(row(5), "line 9  ");
+}
+
+TEST(PassageView, Paging) {
+  struct Case {
+    int last;
+    const char* keys;  // u = Pg Up, d = Pg Dn, x = another key
+    int first, end;
+    ViewStep step;
+  } cases[] = {
+      {45, "", 1, 19, ViewStep::kRedraw},
+      {45, "u", 20, 38, ViewStep::kRedraw},
+      {45, "uu", 39, 45, ViewStep::kRedraw},
+      {45, "uuu", 39, 45, ViewStep::kRedraw},  // the last page redraws itself
+      {45, "uud", 20, 38, ViewStep::kRedraw},
+      {45, "d", 1, 19, ViewStep::kRedraw},
+      {45, "uuddd", 1, 19, ViewStep::kRedraw},
+      {45, "ux", 20, 38, ViewStep::kIgnore},
+      {38, "uu", 20, 38, ViewStep::kRedraw},
+      {19, "ud", 1, 19, ViewStep::kRedraw},   // a single page
+      {12, "uud", 1, 12, ViewStep::kRedraw},
+  };
+  for (const Case& c : cases) {
+    PassageView v = start_view(c.last);
+    ViewStep step = ViewStep::kRedraw;
+    for (const char* k = c.keys; *k; ++k) step = view_key(v, *k == 'u' ? 73 : *k == 'd' ? 81 : 1);
+    EXPECT_EQ(v.first, c.first) << c.last << " " << c.keys;
+    EXPECT_EQ(v.end, c.end) << c.last << " " << c.keys;
+    EXPECT_EQ(step, c.step) << c.last << " " << c.keys;
+  }
+  PassageView v = start_view(45);
+  EXPECT_EQ(view_key(v, 79), ViewStep::kClose);
+  EXPECT_EQ(view_key(v, 1), ViewStep::kIgnore);  // Escape's scan code
+}
+
+// The view drawn and taken down again, seen through the console's dumps.
+TEST(PassageView, DrawsThePageAndRestoresTheScreen) {
+  ScratchDir dir;
+  std::string text = "44 t\n";
+  for (int i = 2; i <= 45; ++i) text += "line " + std::to_string(i) + "\n";
+  dir.write("v.p1", text);
+  setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
+  auto r = run_in_child(
+      [&] {
+        boot_script();
+        setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
+        screen::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
+        screen::show_window(0, 1);
+        screen::MAKE_WINDOW(kPassageWindow, "", 2, 3, 9, 75, 1);
+        screen::show_window(kPassageWindow, 1);
+        screen::MAKE_WINDOW(kViewWindow, "", 3, 4, 24, 77, 1);
+        PassageState s;
+        PAR_FILE(s.buffer, "v.p1");
+        show_passage(s);
+        view_passage(s);
+        pc::exit_program(0);
+      },
+      "PgUp PgUp dump Esc End");
+  setenv("ZEB_DUMP", "/dev/null", 1);
+  auto screens = zeb::testing::parse_dumps(dir.read("dump"));
+  ASSERT_EQ(screens.size(), 2u);
+  const auto& view = screens[0];
+  EXPECT_EQ(view.text(4, 5, 7), "line 39");
+  EXPECT_EQ(view.text(10, 5, 7), "line 45");
+  EXPECT_EQ(view.text(11, 5, 7), "       ");
+  EXPECT_EQ(view.text(23, 5, 29), " <Pg Up> :  <Pg Dn> :  <End> ");
+  EXPECT_EQ(view.attr(4, 5), 0x03);
+  EXPECT_EQ(view.attr(23, 6), 0x07);
+  EXPECT_EQ(view.text(3, 4, 1), "\u250C");
+  const auto& after = screens[1];  // the script's end, after End
+  EXPECT_EQ(after.text(3, 4, 6), "line 2");
+  EXPECT_EQ(after.text(23, 5, 5), "     ");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+// ---- Charts ----
+
+std::string record(unsigned offset, unsigned value) {
+  std::string s;
+  s += static_cast<char>(offset & 0xFF);
+  s += static_cast<char>(offset >> 8);
+  s += static_cast<char>(value);
+  return s;
+}
+
+TEST(Graph, RecordsInOrderAndOutsideOnesDropped) {
+  ScratchDir dir;
+  setenv("ZEB_CONSOLE", "script", 1);
+  pc::boot("unit");
+  pc::set_mode(4);
+  dir.write("g.g1", record(0, 0x11) + record(0, 0xC0) + record(0x2000, 0x03) + record(0x1F40, 0xFF) +
+                        record(0x3F40, 0xFF) + record(0x3FFF, 0xFF) + record(80, 0x10));
+  ASSERT_TRUE(apply_graph_records("g.g1"));
+  const uint8_t* m = pc::memory(pc::kSegmentColour);
+  EXPECT_EQ(m[0], 0xC0);  // the later record wins
+  EXPECT_EQ(pc::pixel(0, 0), 3);
+  EXPECT_EQ(pc::pixel(3, 1), 3);
+  EXPECT_EQ(pc::pixel(1, 2), 1);
+  EXPECT_EQ(m[0x1F40], 0);
+  EXPECT_EQ(m[0x3F40], 0);
+  EXPECT_EQ(m[0x3FFF], 0);
+  // A complete offset without its value byte stores FFh; a lone byte ends it.
+  dir.write("t.g1", record(5, 0x00) + std::string("\x06\x00", 2));
+  ASSERT_TRUE(apply_graph_records("t.g1"));
+  EXPECT_EQ(m[6], 0xFF);
+  dir.write("h.g1", record(7, 0x00) + std::string("\x08", 1));
+  ASSERT_TRUE(apply_graph_records("h.g1"));
+  EXPECT_EQ(m[8], 0x00);
+  EXPECT_FALSE(apply_graph_records("none.g1"));
+}
+
+TEST(Graph, ChartScreenLabelsAndTheTextScreenBack) {
+  ScratchDir dir;
+  dir.write("zebs03.g1", record(100, 0xFF));
+  auto r = run_in_child(
+      [&] {
+        boot_script();
+        setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
+        screen::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
+        screen::show_window(0, 1);
+        screen::put_text_at(5, 5, "question text", 0x0E);
+        screen::put_cell(5, 79, 'Z', 0x07);
+        screen::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
+        LOAD_GRAPH("zebs03.g1", 3, 17, GraphOptions{8, true});
+        std::printf("%s|%02X|%c", row_text(5, 5, 13).c_str(), attr_at(5, 5), ch_at(5, 79));
+      },
+      "Esc x dump Space");
+  EXPECT_EQ(r.out, "question text|0E| ");  // column 79 comes back blank
+  auto screens = zeb::testing::parse_dumps(dir.read("dump"));
+  ASSERT_GE(screens.size(), 1u);
+  const auto& g = screens[0];
+  ASSERT_EQ(g.mode, 4);
+  EXPECT_EQ(g.labels[1].substr(1, 13), " QUESTION #17");
+  EXPECT_EQ(g.labels[21].substr(5, 30), "Vapor Pressure vs. Temperature");
+  EXPECT_EQ(g.labels[10].substr(6, 4), " 760");
+  EXPECT_EQ(g.labels[23], "          <SPACE BAR> CONTINUE          ");
+  EXPECT_EQ(g.pixels[2].substr(0, 4), "0000");
+}
+
+TEST(Graph, MissingFileIsFatal) {
+  ScratchDir dir;
+  auto r = run_in_child([] {
+    boot_script();
+    screen::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
+    LOAD_GRAPH("zebs01.g1", 1, 3, GraphOptions{});
+  });
+  EXPECT_EQ(r.exit_code, 99);
+  EXPECT_NE(r.out.find("ERROR : can't open file LOAD_GRAPH\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zeb::material

@@ -1,0 +1,203 @@
+#include "material/score_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "screen/screen.h"
+#include "tests/unit/subprocess.h"
+
+namespace zeb::material {
+namespace {
+
+using zeb::testing::run_in_child;
+using zeb::testing::ScratchDir;
+
+const std::string kFresh3 = "Ann\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0');
+
+ScoreRecord fresh(const char* name) {
+  ScoreRecord r;
+  std::snprintf(r.student_name, sizeof r.student_name, "%s\n", name);
+  r.time_left = 2100;
+  r.status = STATUS_NONE;
+  r.reserved = 99;
+  return r;
+}
+
+std::string fatal_lines(const std::string& message) {
+  std::string out;
+  for (int i = 0; i < 23; ++i) out += "ERROR : " + message + " WRITE_SCORES\n";
+  return out;
+}
+
+TEST(ScoreFile, ResetWritesNPlus61Bytes) {
+  ScratchDir dir;
+  WRITE_SCORES(fresh("Ann"));
+  EXPECT_EQ(dir.read(kScoreFileName), kFresh3);
+  EXPECT_EQ(dir.read(kScoreFileName).size(), 64u);
+}
+
+TEST(ScoreFile, TwentyTwoCharacterNameRoundTrips) {
+  ScratchDir dir;
+  WRITE_SCORES(fresh("ABCDEFGHIJKLMNOPQRSTUV"));
+  EXPECT_EQ(dir.read(kScoreFileName).size(), 22u + 61u);
+  ScoreRecord r;
+  READ_SCORES(r);
+  EXPECT_STREQ(r.student_name, "ABCDEFGHIJKLMNOPQRSTUV\n");
+  EXPECT_EQ(r.time_left, 2100);
+  EXPECT_EQ(r.reserved, 99);
+}
+
+TEST(ScoreFile, AnswersAndStatusRules) {
+  ScoreRecord r = fresh("Ann");
+  r.answers[0] = 1;
+  r.answers[1] = ANSWER_SKIPPED;
+  r.answers[2] = 4;
+  EXPECT_EQ(test_status(r, false), STATUS_TEST_IN_PROGRESS);
+  EXPECT_EQ(test_status(r, true), STATUS_TEST_COMPLETED);
+  EXPECT_EQ(tutorial_status(r), STATUS_TUTORIAL_IN_PROGRESS);
+  r.answers[39] = ANSWER_SKIPPED;
+  EXPECT_EQ(test_status(r, false), STATUS_TEST_COMPLETED);
+  r.answers[39] = 3;
+  EXPECT_EQ(tutorial_status(r), STATUS_TUTORIAL_COMPLETED);
+  ScratchDir dir;
+  r.answers[39] = 0;
+  r.status = test_status(r, false);
+  r.time_left = 95;
+  WRITE_SCORES(r);
+  EXPECT_EQ(dir.read(kScoreFileName),
+            "Ann\r\n0095\r\n0095\r\n1\r\n99\r\n194" + std::string(37, '0'));
+}
+
+TEST(ScoreFile, ReadingVariants) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int time_left, status, reserved;
+    std::string answers;  // forty digits expected
+    std::string name;
+  } cases[] = {
+      {"second time line wins", "Ann\r\n2100\r\n0950\r\n1\r\n99\r\n" + std::string(40, '1'), 950, 1, 99,
+       std::string(40, '1'), "Ann\n"},
+      {"bare line feeds", "Ann\n2100\n2100\n4\n99\n1234" + std::string(36, '0'), 2100, 4, 99,
+       "1234" + std::string(36, '0'), "Ann\n"},
+      {"38 answers", "Ann\r\n2100\r\n2100\r\n5\r\n99\r\n" + std::string(38, '2'), 2100, 5, 99,
+       std::string(38, '2') + "00", "Ann\n"},
+      {"trailing line end", "Ann\r\n2100\r\n2100\r\n8\r\n99\r\n" + std::string(40, '3') + "\r\n9999",
+       2100, 8, 99, std::string(40, '3'), "Ann\n"},
+      {"letters and blanks read 0", "Ann\r\n2100\r\n2100\r\n1\r\n99\r\n1x 4" + std::string(36, '9'), 2100,
+       1, 99, "1004" + std::string(36, '9'), "Ann\n"},
+      {"1Ah ends the file", "Ann\r\n2100\r\n2100\r\n1\r\n99\r\n12\x1A" "34", 2100, 1, 99,
+       "12" + std::string(38, '0'), "Ann\n"},
+      {"name line over 23", std::string(30, 'N') + "\r\n2100\r\n2100\r\n1\r\n99\r\n" + std::string(40, '1'),
+       0, 0, 0, "", std::string(23, 'N')},
+      {"file ends early", "Ann\r\n2100", 2100, 0, 0, std::string(40, '0'), "Ann\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write(kScoreFileName, c.bytes);
+    ScoreRecord r;
+    READ_SCORES(r);
+    EXPECT_EQ(std::string(r.student_name), c.name) << c.what;
+    if (c.answers.empty()) continue;  // only that the record stayed whole
+    EXPECT_EQ(r.time_left, c.time_left) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.reserved, c.reserved) << c.what;
+    std::string got;
+    for (int16_t a : r.answers) got += static_cast<char>('0' + a);
+    EXPECT_EQ(got, c.answers) << c.what;
+  }
+}
+
+TEST(ScoreFile, HugeNumbersStayInSixteenBits) {
+  ScratchDir dir;
+  dir.write(kScoreFileName, "Ann\n99999999\n-99999999\n123456\n7\n");
+  ScoreRecord r;
+  READ_SCORES(r);
+  EXPECT_EQ(r.time_left, INT16_MIN);
+  EXPECT_EQ(r.status, INT16_MAX);
+  EXPECT_EQ(r.reserved, 7);
+}
+
+TEST(ScoreFile, MissingAndEmptyFilesAreFatal) {
+  ScratchDir dir;
+  auto missing = run_in_child([] {
+    ScoreRecord r;
+    READ_SCORES(r);
+  });
+  EXPECT_EQ(missing.exit_code, 99);
+  EXPECT_NE(missing.out.find("ERROR : can't open file READ_SCORES\n"), std::string::npos);
+  dir.write(kScoreFileName, "");
+  auto empty = run_in_child([] {
+    ScoreRecord r;
+    READ_SCORES(r);
+  });
+  EXPECT_EQ(empty.exit_code, 99);
+  EXPECT_NE(empty.out.find("ERROR : I/O error READ_SCORES\n"), std::string::npos);
+}
+
+// Every step of the writer failing in turn: the right report, and the old
+// file byte for byte.
+TEST(ScoreFile, EachFailedStepLeavesTheOldFileWhole) {
+  struct Case {
+    const char* what;
+    void (*inject)(ScoreFileOps&);
+    const char* message;
+  } cases[] = {
+      {"create", [](ScoreFileOps& o) { o.create_temp = [](char*) { errno = ENOSPC; return -1; }; },
+       "can't open file"},
+      {"write", [](ScoreFileOps& o) {
+         o.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
+       }, "I/O error"},
+      {"short write", [](ScoreFileOps& o) {
+         o.write = [](int, const void*, size_t) -> ssize_t { return 0; };
+       }, "I/O error"},
+      {"sync", [](ScoreFileOps& o) { o.sync = [](int) { errno = EIO; return -1; }; }, "I/O error"},
+      {"close", [](ScoreFileOps& o) {
+         o.close = [](int fd) { ::close(fd); errno = EIO; return -1; };
+       }, "I/O error"},
+      {"rename", [](ScoreFileOps& o) {
+         o.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
+       }, "I/O error"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write(kScoreFileName, kFresh3);
+    auto r = run_in_child([&] {
+      c.inject(score_file_ops());
+      ScoreRecord rec = fresh("Bob");
+      rec.answers[0] = 2;
+      WRITE_SCORES(rec);
+    });
+    EXPECT_EQ(r.exit_code, 99) << c.what;
+    EXPECT_EQ(r.out, fatal_lines(c.message)) << c.what;
+    EXPECT_EQ(dir.read(kScoreFileName), kFresh3) << c.what;
+    EXPECT_EQ(std::system("ls -A | grep -q '^\\.ss_zeb' && exit 1 || exit 0"), 0) << c.what;
+  }
+}
+
+TEST(ScoreFile, KeepsPermissionsAndClearsStaleTemporaries) {
+  ScratchDir dir;
+  dir.write(kScoreFileName, kFresh3);
+  chmod(kScoreFileName, 0640);
+  dir.write(".ss_zeb.dat.AbC123", "partial");
+  WRITE_SCORES(fresh("Cy"));
+  struct stat st {};
+  ASSERT_EQ(stat(kScoreFileName, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.read(".ss_zeb.dat.AbC123"), "");
+  EXPECT_EQ(dir.read(kScoreFileName).substr(0, 4), "Cy\r\n");
+}
+
+TEST(ScoreFile, DigitConversion) {
+  EXPECT_EQ(digit_value('0'), 0);
+  EXPECT_EQ(digit_value('9'), 9);
+  EXPECT_EQ(digit_value('a'), 0);
+  EXPECT_EQ(digit_value(' '), 0);
+}
+
+}  // namespace
+}  // namespace zeb::material
