@@ -187,10 +187,7 @@ class TerminalConsole final : public Console {
   uint16_t read_key() override {
     present();
     for (;;) {
-      if (g_stop_signal != 0) {
-        handle_stop_if_requested();
-        return 0;
-      }
+      act_on_stop();
       drain();
       if (!too_small() && !keys_.empty()) {
         uint16_t k = keys_.front();
@@ -205,10 +202,7 @@ class TerminalConsole final : public Console {
     present();
     int64_t deadline = (monotonic_ns() / 1000000000LL + 1) * 1000000000LL;
     for (;;) {
-      if (g_stop_signal != 0) {
-        handle_stop_if_requested();
-        return false;
-      }
+      act_on_stop();
       drain();
       // While the notice hides the screen the program sees no keys; they
       // wait in the queue until the window is large enough.
@@ -227,10 +221,7 @@ class TerminalConsole final : public Console {
     present();
     int64_t deadline = (static_cast<int64_t>(second) - clock_base_) * 1000000000LL;
     for (;;) {
-      if (g_stop_signal != 0) {
-        handle_stop_if_requested();
-        return;
-      }
+      act_on_stop();
       drain();  // keys pressed meanwhile stay queued for read_key
       int64_t now = monotonic_ns();
       if (now >= deadline) return;
@@ -375,6 +366,15 @@ class TerminalConsole final : public Console {
         short pair = term::pair_for(fg, bg, colours_);
         if (pair != 0) init_pair(pair, fg, bg);
       }
+  }
+
+  // Normally the stop path ends the program. It returns only when this wait
+  // runs inside the stop hook itself; then the wait goes on as usual rather
+  // than spinning on a flag that stays set.
+  void act_on_stop() {
+    if (g_stop_signal == 0 || stop_returned_) return;
+    handle_stop_if_requested();
+    stop_returned_ = true;
   }
 
   bool too_small() const { return LINES < kRows || COLS < kCols; }
@@ -522,18 +522,22 @@ class TerminalConsole final : public Console {
     if (rc == 0) return;
     bool hangup = (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (!hangup && (pfd.revents & POLLIN) != 0) {
-      if (drain() > 0) {
+      // Readable with no bytes waiting is the end of file of a terminal
+      // that went away (a stray byte curses throws away is not).
+      int waiting = 0;
+      bool at_eof = ioctl(in_fd_, FIONREAD, &waiting) == 0 && waiting == 0;
+      if (drain() > 0 || !at_eof) {
         empty_wakeups_ = 0;
         return;
       }
-      // Readable but nothing to read, again and again: the terminal is gone.
       hangup = ++empty_wakeups_ >= 3;
     }
     if (hangup) {
       // A vanished terminal takes the same orderly way out as SIGHUP;
       // otherwise the wait would spin on an endless end of file.
       g_stop_signal = SIGHUP;
-      handle_stop_if_requested();
+      act_on_stop();
+      exit_program(-99);  // inside the stop hook: no key can come any more
     }
   }
 
@@ -640,6 +644,7 @@ class TerminalConsole final : public Console {
   bool notice_shown_ = false;
   int shown_cursor_ = -1;
   int empty_wakeups_ = 0;
+  bool stop_returned_ = false;
   bool child_terminfo_tried_ = false;
   bool handover_in_place_ = false;
   std::string terminfo_dir_;

@@ -82,6 +82,13 @@ void draw_all() {
   put(10, 2, "Colours:", 0x07);
   for (int i = 0; i < 16; ++i) put(10, 11 + 2 * i, "\xDB\xDB", static_cast<uint8_t>(i));
   for (int i = 0; i < 8; ++i) put(10, 44 + 2 * i, "  ", static_cast<uint8_t>(i << 4));
+  // The attributes a monochrome display knows.
+  put(11, 2, "Attrs:", 0x07);
+  put(11, 11, "REV", 0x70);
+  put(11, 15, "UND", 0x01);
+  put(11, 19, "INV", 0x00);
+  put(11, 23, "BRI", 0x0F);
+  put(0, 40, "mode " + std::to_string(pc::get_mode()), 0x07);
   put(12, 2, "Glyphs: \x18 \x19 \xF8 \x01 \xB0\xB1\xB2", 0x07);
   put(24, 2, "q quit  g picture  c child  s sleep  f fatal", 0x07);
   draw_keys();

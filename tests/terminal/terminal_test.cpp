@@ -33,6 +33,7 @@ struct KeyCase {
 TEST(TerminalKeys, RealSequencesGiveKeyWords) {
   Tmux t(kDir, "exec ./demo");
   ASSERT_TRUE(t.wait_for("READY")) << t.screen();
+  EXPECT_NE(t.screen().find("mode 3"), std::string::npos);
   const KeyCase cases[] = {
       {"a", "1E61"},      {"A", "1E41"},      {"z", "2C7A"},     {"1", "0231"},
       {"0", "0B30"},      {"Enter", "1C0D"},  {"Escape", "011B"}, {"BSpace", "0E08"},
@@ -131,7 +132,12 @@ TEST(TerminalScreen, NoColourIsMonochromeDisplay) {
   for (const char* sgr : {"\x1b[34m", "\x1b[44m", "\x1b[31m", "\x1b[97m", "\x1b[90m"})
     EXPECT_EQ(s.find(sgr), std::string::npos) << sgr + 1;
   EXPECT_NE(s.find("\x1b[1m"), std::string::npos);  // 0Fh title is bold
+  EXPECT_NE(s.find("\x1b[7mREV"), std::string::npos) << s;  // 70h
+  EXPECT_NE(s.find("\x1b[4mUND"), std::string::npos) << s;  // 01h
   EXPECT_NE(t.screen().find("Framed box"), std::string::npos);
+  EXPECT_NE(t.screen().find("mode 7"), std::string::npos);   // screen base B000h
+  EXPECT_EQ(t.screen().find("INV"), std::string::npos);     // 00h shows nothing
+  EXPECT_NE(t.row(11).find("REV UND     BRI"), std::string::npos) << t.row(11);
 }
 
 TEST(TerminalScreen, EightColoursMakeBrightBold) {
