@@ -219,22 +219,22 @@ Picture draw_logo() {
     const int y = round_px(76 + ex * std::sin(angle) + ey * std::cos(angle));
     pic.fill_rect(x - 2, y - 2, x + 2, y + 2, kWhite);
   }
+  pic.big_text(133, 118, "DRILL  AND  PRACTICE", 1, kCyan);
+  pic.big_text(121, 132, "QUILLMERE LEARNING PRESS", 1, kWhite);
   // A rising curve on a small grid along the bottom, for the charts.
-  pic.line(30, 176, 290, 176, kWhite);
-  pic.line(30, 126, 30, 176, kWhite);
-  for (int x = 30; x <= 290; x += 26) pic.line(x, 176, x, 179, kWhite);
+  pic.line(30, 184, 290, 184, kWhite);
+  pic.line(30, 146, 30, 184, kWhite);
+  for (int x = 30; x <= 290; x += 26) pic.line(x, 184, x, 187, kWhite);
   for (int x = 31; x < 290; ++x) {
     const double t = (x - 31) / 259.0;
-    const int y = round_px(174 - 44 * (1 - std::exp(-3.2 * t)));
+    const int y = round_px(182 - 34 * (1 - std::exp(-3.2 * t)));
     pic.set(x, y, kMagenta);
     pic.set(x, y - 1, kMagenta);
   }
   for (int x = 31; x < 290; x += 3) {
     const double t = (x - 31) / 259.0;
-    pic.set(x, round_px(174 - 40 * t * t), kCyan);
+    pic.set(x, round_px(182 - 32 * t * t), kCyan);
   }
-  pic.big_text(118, 134, "DRILL  AND  PRACTICE", 1, kCyan);
-  pic.big_text(112, 150, "QUILLMERE LEARNING", 1, kWhite);
   return pic;
 }
 

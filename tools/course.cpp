@@ -1,6 +1,9 @@
 #include "tools/course.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -395,6 +398,54 @@ void check_course(const Course& course, std::vector<Diagnostic>& problems) {
   for (const std::string& n : help_names) {
     if (have.count(n) == 0) problems.push_back({"course", 0, "help file " + n + " is missing"});
   }
+}
+
+namespace {
+
+bool read_all(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+}  // namespace
+
+void load_course(const std::string& dir, Course& course, std::vector<Diagnostic>& problems) {
+  namespace fs = std::filesystem;
+  const fs::path src = dir;
+  std::vector<fs::path> question_files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(src / "questions", ec)) {
+    if (e.path().extension() == ".txt") question_files.push_back(e.path());
+  }
+  if (ec) problems.push_back({(src / "questions").string(), 0, ec.message()});
+  std::sort(question_files.begin(), question_files.end());
+  std::string text;
+  for (const fs::path& p : question_files) {
+    if (!read_all(p, text)) {
+      problems.push_back({p.string(), 0, "cannot read"});
+      continue;
+    }
+    parse_questions_source(p.string(), text, course, problems);
+  }
+  for (const char* name : {"menu1", "zeb_s", "zeb_sx", "zeb_st", "zeb_ss"}) {
+    const fs::path p = src / "help" / (std::string(name) + ".txt");
+    if (!read_all(p, text)) {
+      problems.push_back({p.string(), 0, "cannot read"});
+      continue;
+    }
+    parse_help_source(p.string(), text, std::string(name) + ".hlp", course, problems);
+  }
+  const fs::path charts = src / "charts.txt";
+  if (read_all(charts, text)) {
+    parse_chart_source(charts.string(), text, course, problems);
+  } else {
+    problems.push_back({charts.string(), 0, "cannot read"});
+  }
+  check_course(course, problems);
 }
 
 namespace {

@@ -85,6 +85,10 @@ void parse_help_source(const std::string& path, const std::string& text,
 void parse_chart_source(const std::string& path, const std::string& text,
                         Course& course, std::vector<Diagnostic>& problems);
 
+// Reads the whole source folder (questions/*.txt in name order, help/*.txt,
+// charts.txt) and runs check_course.
+void load_course(const std::string& dir, Course& course, std::vector<Diagnostic>& problems);
+
 // Checks that need the whole course: forty questions numbered in order, seven
 // passages, every question's passage present, four charts.
 void check_course(const Course& course, std::vector<Diagnostic>& problems);
