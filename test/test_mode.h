@@ -1,0 +1,24 @@
+// Test mode: the driver that walks the forty questions, the question screen
+// with its clock, and the status window through which both speak.
+#pragma once
+#include <cstdint>
+
+namespace zeb::test_mode {
+
+// Results of present_question.
+constexpr int kResultPrevious = -97;
+constexpr int kResultEnd = -99;
+
+// Kinds of the status window.
+enum StatusKind : int {
+  kStatusCounts = 0,
+  kStatusCompleted = 1,
+  kStatusFirstQuestion = 2,
+  kStatusLastQuestion = 3,
+  kStatusExpired = 4,
+};
+
+// Runs the whole program; never returns.
+[[noreturn]] void run();
+
+}  // namespace zeb::test_mode
