@@ -1,0 +1,133 @@
+#include "score/analysis.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dosfile.h"
+#include "screen/screen.h"
+
+namespace zeb::score {
+
+const char* const kTopicLabels[kShownTopics + 1] = {
+    "",
+    " Data Representation          ",
+    " Research Summaries           ",
+    " Conflicting Viewpoints       ",
+};
+
+namespace {
+
+constexpr char kTag[] = "READ_SCORES";
+constexpr int kHeadingChars = 23;
+constexpr int kKeyChars = 2 * material::kQuestions;
+constexpr char LF[] = "\n";
+
+bool in_tally(int topic) { return topic >= 0 && topic < kTopicSlots; }
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string formatted(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n < 0) return {};
+  if (n >= static_cast<int>(sizeof text)) n = static_cast<int>(sizeof text) - 1;
+  return std::string(text, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+void read_topic_file(AnswerKey& key) {
+  pc::TextFile file;
+  if (!file.open(kTopicFileName)) screen::fatal_error(screen::kMsgCantOpen, kTag);
+  char heading[kHeadingChars + 1];
+  if (!file.gets(heading, sizeof heading)) screen::fatal_error(screen::kMsgIoError, kTag);
+  // The key is positional: whatever stands between the digits (a line end
+  // included) takes a position of its own.
+  for (int k = 0; k < kKeyChars; ++k) {
+    int ch = file.get();
+    if (ch == EOF) break;
+    int16_t value = material::digit_value(ch);
+    if (k < material::kQuestions) {
+      key.best_answers[k] = value;
+    } else {
+      key.topics[k - material::kQuestions] = value;
+    }
+  }
+  file.close();
+}
+
+Totals tally_answers(const int16_t (&answers)[material::kQuestions], const AnswerKey& key) {
+  Totals totals;
+  for (int i = 0; i < material::kQuestions; ++i) {
+    bool right = answers[i] == key.best_answers[i];
+    if (right) ++totals.correct;
+    // Topics 7 to 9 only come from a damaged file; they have no slot.
+    int t = key.topics[i];
+    if (!in_tally(t)) continue;
+    ++totals.tally.questions[t];
+    if (right) ++totals.tally.correct[t];
+  }
+  return totals;
+}
+
+float overall_percent(int correct) {
+  float fraction = static_cast<float>(correct) / 40.0f;
+  return fraction * 100.0f;
+}
+
+float topic_percent(const TopicTally& tally, int topic) {
+  if (!in_tally(topic)) return 0.0f;
+  // Only a damaged topic file leaves a topic without questions.
+  if (tally.questions[topic] == 0) return 0.0f;
+  float fraction =
+      static_cast<float>(tally.correct[topic]) / static_cast<float>(tally.questions[topic]);
+  return fraction * 100.0f;
+}
+
+int percent_tenths(float value) {
+  if (!(value > 0.0f)) return 0;
+  // Taken to four decimals first, so that a float lying just below a decimal
+  // half (its nearest binary value) still rounds up as the decimal does.
+  long ten_thousandths = std::lround(static_cast<double>(value) * 10000.0);
+  return static_cast<int>((ten_thousandths + 500) / 1000);
+}
+
+std::string format_percent(float value, int width) {
+  int tenths = percent_tenths(value);
+  return formatted("%*d.%d", width - 2, tenths / 10, tenths % 10);
+}
+
+std::string screen_topic_row(const Totals& totals, int topic) {
+  return formatted(" %s       %2d        %2d      %s     ", kTopicLabels[topic],
+                   totals.tally.questions[topic], totals.tally.correct[topic],
+                   format_percent(topic_percent(totals.tally, topic), 5).c_str());
+}
+
+std::array<std::string, 12> report_writes(const char* student_name, const Totals& totals) {
+  std::array<std::string, 12> w;
+  int incorrect = material::kQuestions - totals.correct;
+  w[0] = formatted("%s%s%s", "      ZEB SCIENCE - [Score & Analysis]", LF, LF);
+  w[1] = formatted("%s %s%s%s", "STUDENT:", student_name, LF, LF);
+  w[2] = formatted("%s%s", "   Total Questions      = 40", LF);
+  w[3] = formatted("%s%2d%s", "   Questions Correct    = ", totals.correct, LF);
+  w[4] = formatted("%s%2d%s", "   Questions Incorrect  = ", incorrect, LF);
+  w[5] = formatted("%s%s%s", "   Percent Correct      = ",
+                   format_percent(overall_percent(totals.correct), 4).c_str(), LF);
+  w[6] = formatted("%s", LF);
+  w[7] = formatted("%s%s", "     TOPIC                         QUESTIONS   CORRECT  PERCENT", LF);
+  for (int topic = 1; topic <= kShownTopics; ++topic) {
+    w[static_cast<std::size_t>(7 + topic)] =
+        formatted(" %s        %2d        %2d     %s%s", kTopicLabels[topic],
+                  totals.tally.questions[topic], totals.tally.correct[topic],
+                  format_percent(topic_percent(totals.tally, topic), 5).c_str(), LF);
+  }
+  w[11] = formatted("%s", LF);
+  return w;
+}
+
+}  // namespace zeb::score

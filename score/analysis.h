@@ -1,0 +1,56 @@
+// Scoring of the forty answer codes against the answer key, and the texts
+// of the score screen and the printed report built from the figures.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "material/score_file.h"
+
+namespace zeb::score {
+
+constexpr const char* kTopicFileName = "as_zeb.dat";
+constexpr const char* kHelpFileName = "zeb_ss.hlp";
+constexpr int kTopicSlots = 7;  // topic numbers 0 to 6
+constexpr int kShownTopics = 3;
+
+struct AnswerKey {
+  int16_t best_answers[material::kQuestions] = {};
+  int16_t topics[material::kQuestions] = {};
+};
+
+struct TopicTally {
+  int16_t questions[kTopicSlots] = {};
+  int16_t correct[kTopicSlots] = {};
+};
+
+struct Totals {
+  int16_t correct = 0;
+  TopicTally tally;
+};
+
+// Labels of topics 1 to 3, thirty characters each.
+extern const char* const kTopicLabels[kShownTopics + 1];
+
+// Fills the key from the topic file in the current directory; ends the
+// program through the fatal report when the file is missing or empty.
+void read_topic_file(AnswerKey& key);
+
+Totals tally_answers(const int16_t (&answers)[material::kQuestions], const AnswerKey& key);
+
+// Percentages in single precision, as the figures are kept.
+float overall_percent(int correct);
+float topic_percent(const TopicTally& tally, int topic);
+
+// Tenths of a percentage, halves rounded up.
+int percent_tenths(float value);
+// "%<width>.1f" of the value with halves rounded up.
+std::string format_percent(float value, int width);
+
+// One topic row of the score screen (66 characters).
+std::string screen_topic_row(const Totals& totals, int topic);
+
+// The twelve writes of the printed report, in order.
+std::array<std::string, 12> report_writes(const char* student_name, const Totals& totals);
+
+}  // namespace zeb::score

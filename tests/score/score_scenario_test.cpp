@@ -1,0 +1,391 @@
+// The score program run on the scripted console with fixture files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/score/fixtures.h"
+#include "tests/support/scenario.h"
+
+namespace zeb::testing::score {
+namespace {
+
+constexpr int kExitNormal = 157;  // exit_program(-99)
+
+// Runs zeb_ss in a fresh directory laid out with the given files.
+RunResult run_score(const std::string& name, const std::string& answers,
+                    const std::string& topic_bytes, const std::string& script,
+                    const std::map<std::string, std::string>& env = {}) {
+  CourseDir dir(false);
+  lay_out(dir, name, answers, topic_bytes);
+  return run(dir, "zeb_ss", script, env);
+}
+
+void expect_attr_run(const Screen& s, int row, int col, int length, int attr) {
+  for (int c = col; c < col + length; ++c)
+    EXPECT_EQ(s.attr(row, c), attr) << "row " << row << " col " << c << "\n" << s.str();
+}
+
+bool same_screen(const Screen& a, const Screen& b) { return a.rows == b.rows && a.attrs == b.attrs; }
+
+// ---- Totals and table ----
+
+struct TableCase {
+  const char* what;
+  std::string answers;
+  std::string topics;
+  const char* correct;     // screen columns 36-37
+  const char* incorrect;
+  const char* percent;     // from column 36, at least four columns
+  const char* rows[3][3];  // per topic: questions, correct, percent (5 columns)
+};
+
+class ScoreTable : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(ScoreTable, ShowsTotalsAndTopicRows) {
+  const TableCase& tc = GetParam();
+  RunResult r = run_score("ABC", tc.answers, topic_file(cycled_best(), tc.topics), "Space dump Esc");
+  ASSERT_EQ(r.exit_code, kExitNormal) << r.out;
+  ASSERT_EQ(r.screens.size(), 2u);
+  const Screen& s = r.screens[0];
+  EXPECT_EQ(s.text(3, 12, 22), "Total Questions     = ");
+  EXPECT_EQ(s.text(3, 36, 2), "40");
+  EXPECT_EQ(s.text(4, 12, 22), "Questions Correct   = ");
+  EXPECT_EQ(s.text(4, 36, 2), tc.correct);
+  EXPECT_EQ(s.text(5, 12, 22), "Questions Incorrect = ");
+  EXPECT_EQ(s.text(5, 36, 2), tc.incorrect);
+  EXPECT_EQ(s.text(6, 12, 22), "Percent Correct     = ");
+  std::string pct = tc.percent;
+  EXPECT_EQ(s.text(6, 36, static_cast<int>(pct.size()) + 1), pct + " ");
+  for (int row = 3; row <= 6; ++row) {
+    expect_attr_run(s, row, 12, 22, 0x07);
+    expect_attr_run(s, row, 36, row == 6 ? static_cast<int>(pct.size()) : 2, 0x03);
+  }
+  for (int t = 0; t < 3; ++t) {
+    int row = 9 + t;
+    EXPECT_EQ(s.text(row, 39, 2), tc.rows[t][0]) << tc.what << "\n" << s.str();
+    EXPECT_EQ(s.text(row, 49, 2), tc.rows[t][1]) << tc.what;
+    EXPECT_EQ(s.text(row, 57, 5), tc.rows[t][2]) << tc.what;
+    expect_attr_run(s, row, 1, 66, 0x03);
+  }
+}
+
+const std::string kBest = cycled_best();
+const std::string kTopics = topics_16_14_10();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreTable,
+    ::testing::Values(
+        TableCase{"all forty correct", kBest, kTopics, "40", " 0", "100.0",
+                  {{"16", "16", "100.0"}, {"14", "14", "100.0"}, {"10", "10", "100.0"}}},
+        TableCase{"twenty-seven correct",
+                  answers_where(kBest, [](int i) { return i < 10 || (i >= 16 && i < 25) ||
+                                                          (i >= 30 && i < 38); }),
+                  kTopics, "27", "13", "67.5",
+                  {{"16", "10", " 62.5"}, {"14", " 9", " 64.3"}, {"10", " 8", " 80.0"}}},
+        TableCase{"nothing answered", std::string(40, '0'), kTopics, " 0", "40", " 0.0",
+                  {{"16", " 0", "  0.0"}, {"14", " 0", "  0.0"}, {"10", " 0", "  0.0"}}},
+        TableCase{"everything skipped", std::string(40, '9'), kTopics, " 0", "40", " 0.0",
+                  {{"16", " 0", "  0.0"}, {"14", " 0", "  0.0"}, {"10", " 0", "  0.0"}}},
+        TableCase{"one of sixteen and nine of fourteen",
+                  answers_where(kBest, [](int i) { return i == 3 || (i >= 16 && i < 25); }),
+                  kTopics, "10", "30", "25.0",
+                  {{"16", " 1", "  6.3"}, {"14", " 9", " 64.3"}, {"10", " 0", "  0.0"}}},
+        TableCase{"three of sixteen",
+                  answers_where(kBest, [](int i) { return i < 3; }), kTopics, " 3", "37",
+                  " 7.5", {{"16", " 3", " 18.8"}, {"14", " 0", "  0.0"}, {"10", " 0", "  0.0"}}},
+        // Only a damaged key leaves a topic empty or uses a topic outside
+        // the table: an empty topic shows 0.0, topic 7 is counted nowhere.
+        TableCase{"damaged topics", kBest,
+                  std::string(20, '1') + std::string(10, '7') + std::string(10, '2'), "40", " 0",
+                  "100.0", {{"20", "20", "100.0"}, {"10", "10", "100.0"}, {" 0", " 0", "  0.0"}}}),
+    [](const ::testing::TestParamInfo<TableCase>& p) { return "Case" + std::to_string(p.index); });
+
+TEST(ScoreScreen, LaysOutTheWholeScreen) {
+  std::string answers = answers_where(
+      kBest, [](int i) { return i < 10 || (i >= 16 && i < 25) || (i >= 30 && i < 38); });
+  RunResult r = run_score("ABC", answers, topic_file(kBest, kTopics), "Space dump Esc");
+  ASSERT_EQ(r.screens.size(), 2u);
+  const Screen& s = r.screens[0];
+  EXPECT_EQ(s.text(0, 22, 34), " ZEB SCIENCE - [Score & Analysis] ");
+  EXPECT_EQ(s.text(0, 0, 1), "┌");
+  EXPECT_EQ(s.text(0, 78, 1), "┐");
+  EXPECT_EQ(s.text(24, 0, 1), "└");
+  EXPECT_EQ(s.text(24, 78, 1), "┘");
+  EXPECT_EQ(s.text(1, 0, 16), "│ STUDENT:  ABC ");
+  expect_attr_run(s, 1, 2, 9, 0x07);
+  expect_attr_run(s, 1, 12, 3, 0x03);
+  EXPECT_EQ(s.text(8, 1, 66), "     TOPIC                        QUESTIONS   CORRECT   PERCENT   ");
+  expect_attr_run(s, 8, 1, 65, 0x07);
+  EXPECT_EQ(s.attr(8, 66), 0x07);  // past the heading: the blank interior
+  EXPECT_EQ(s.text(9, 1, 66), "  Data Representation                 16        10       62.5     ");
+  EXPECT_EQ(s.text(10, 1, 66), "  Research Summaries                  14         9       64.3     ");
+  EXPECT_EQ(s.text(11, 1, 66), "  Conflicting Viewpoints              10         8       80.0     ");
+  EXPECT_EQ(s.text(23, 1, 27), "<ESC> EXIT :  <F9> PRINT   ");
+  expect_attr_run(s, 23, 1, 26, 0x07);
+  for (int row : {2, 7, 12, 22}) EXPECT_EQ(s.text(row, 1, 77), std::string(77, ' ')) << row;
+  EXPECT_EQ(s.cursor_row, 23);
+  EXPECT_EQ(s.cursor_col, 27);
+}
+
+TEST(ScoreScreen, NameWithAtSignTurnsTheRestYellow) {
+  RunResult r = run_score("AB@CD", kBest, topic_file(kBest, kTopics), "Space dump Esc");
+  ASSERT_EQ(r.screens.size(), 2u);
+  const Screen& s = r.screens[0];
+  EXPECT_EQ(s.text(1, 12, 5), "ABCD ");
+  expect_attr_run(s, 1, 2, 9, 0x07);
+  expect_attr_run(s, 1, 12, 2, 0x03);
+  expect_attr_run(s, 1, 14, 2, 0x0E);
+  for (int row = 3; row <= 6; ++row) {
+    expect_attr_run(s, row, 12, 22, 0x0E);
+    expect_attr_run(s, row, 36, 2, 0x0E);
+  }
+  expect_attr_run(s, 8, 1, 65, 0x0E);
+  for (int row = 9; row <= 11; ++row) expect_attr_run(s, row, 1, 66, 0x0E);
+  expect_attr_run(s, 23, 1, 26, 0x0E);
+}
+
+TEST(ScoreScreen, IgnoresKeysOtherThanEscapeAndF9) {
+  CourseDir dir(false);
+  lay_out(dir, "ABC", kBest, topic_file(kBest, kTopics));
+  std::string printer = dir.file("printer.out");
+  RunResult r = run(dir, "zeb_ss",
+                    "Space dump F1 a Enter Space Up PgDn Home key:5C00 key:6600 F10 Tab Backspace q "
+                    "dump Esc",
+                    {{"ZEB_PRINTER", printer}});
+  EXPECT_EQ(r.exit_code, kExitNormal);
+  ASSERT_EQ(r.screens.size(), 3u);
+  EXPECT_TRUE(same_screen(r.screens[0], r.screens[1])) << r.screens[1].str();
+  EXPECT_EQ(r.screens[2].reason, "exit:-99");
+  EXPECT_FALSE(dir.exists("printer.out"));
+}
+
+TEST(ScoreScreen, LineEndBetweenTheDigitRunsShiftsTheTopics) {
+  // The line end becomes the topic of question 1 (slot 0, not shown) and
+  // the topic of question 40 falls off the end. Only question 17 is right:
+  // its topic moves from 2 to 1.
+  std::string answers = answers_where(kBest, [](int i) { return i == 16; });
+  RunResult plain = run_score("ABC", answers, topic_file(kBest, kTopics), "Space dump Esc");
+  RunResult shifted =
+      run_score("ABC", answers, topic_file(kBest, kTopics, "\r\n"), "Space dump Esc");
+  ASSERT_EQ(plain.screens.size(), 2u);
+  ASSERT_EQ(shifted.screens.size(), 2u);
+  const Screen& p = plain.screens[0];
+  const Screen& s = shifted.screens[0];
+  EXPECT_EQ(p.text(4, 36, 2), " 1");
+  EXPECT_EQ(s.text(4, 36, 2), " 1");
+  const char* plain_counts[3][2] = {{"16", " 0"}, {"14", " 1"}, {"10", " 0"}};
+  const char* shifted_counts[3][2] = {{"16", " 1"}, {"14", " 0"}, {" 9", " 0"}};
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_EQ(p.text(9 + t, 39, 2), plain_counts[t][0]) << t;
+    EXPECT_EQ(p.text(9 + t, 49, 2), plain_counts[t][1]) << t;
+    EXPECT_EQ(s.text(9 + t, 39, 2), shifted_counts[t][0]) << t;
+    EXPECT_EQ(s.text(9 + t, 49, 2), shifted_counts[t][1]) << t;
+  }
+  EXPECT_EQ(s.text(9, 57, 5), "  6.3");
+}
+
+TEST(ScoreScreen, ShortTopicFileLeavesEntriesZero) {
+  // Only 50 characters: best answers for all forty, topics for 1-10. The
+  // other thirty questions land in slot 0, which is not shown.
+  RunResult r =
+      run_score("ABC", kBest, "KEY\n" + kBest + std::string(10, '3'), "Space dump Esc");
+  ASSERT_EQ(r.screens.size(), 2u);
+  const Screen& s = r.screens[0];
+  EXPECT_EQ(s.text(4, 36, 2), "40");
+  EXPECT_EQ(s.text(9, 39, 2), " 0");
+  EXPECT_EQ(s.text(11, 39, 2), "10");
+  EXPECT_EQ(s.text(11, 57, 5), "100.0");
+}
+
+// ---- Help ----
+
+TEST(ScoreHelp, PageZeroThenF9ForPageOneThenTheScores) {
+  RunResult r = run_score("ABC", kBest, topic_file(kBest, kTopics),
+                          "dump F9 dump F9 dump Space dump x dump Space dump Esc");
+  ASSERT_EQ(r.screens.size(), 7u);
+  const auto shows = [](const Screen& s, const std::string& line) {
+    return s.text(2, 2, static_cast<int>(line.size())) == line;
+  };
+  const Screen& first = r.screens[0];
+  EXPECT_TRUE(shows(first, kHelpPage0Line1)) << first.str();
+  EXPECT_EQ(first.text(3, 2, 20), "Press Space to go on");
+  EXPECT_EQ(first.text(1, 1, 1), "┌");
+  EXPECT_EQ(first.text(23, 77, 1), "┘");
+  EXPECT_EQ(first.text(0, 22, 34), " ZEB SCIENCE - [Score & Analysis] ");
+  EXPECT_TRUE(shows(r.screens[1], kHelpPage1Line1)) << r.screens[1].str();
+  EXPECT_TRUE(same_screen(r.screens[1], r.screens[2]));  // F9 on page 1 does nothing
+  EXPECT_TRUE(same_screen(r.screens[0], r.screens[3]));  // Space: page 0 again
+  EXPECT_TRUE(same_screen(r.screens[0], r.screens[4]));  // other keys ignored
+  EXPECT_TRUE(r.screens[5].contains("STUDENT:")) << r.screens[5].str();
+  EXPECT_FALSE(r.screens[5].contains("help page"));
+  EXPECT_EQ(r.exit_code, kExitNormal);
+}
+
+// ---- Failures ----
+
+struct FailureCase {
+  const char* missing;  // file removed, or emptied when `empty`
+  bool empty;
+  const char* line;
+};
+
+class ScoreFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ScoreFailure, EndsWithTheErrorReport) {
+  const FailureCase& fc = GetParam();
+  CourseDir dir(false);
+  lay_out(dir, "ABC", kBest, topic_file(kBest, kTopics));
+  if (fc.empty) {
+    dir.write(fc.missing, "");
+  } else {
+    dir.remove(fc.missing);
+  }
+  RunResult r = run(dir, "zeb_ss", "Space Esc");
+  EXPECT_EQ(r.exit_code, 99);
+  std::string expected;
+  for (int i = 0; i < 23; ++i) expected += std::string(fc.line) + "\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ScoreFailure,
+    ::testing::Values(FailureCase{"as_zeb.dat", false, "ERROR : can't open file READ_SCORES"},
+                      FailureCase{"as_zeb.dat", true, "ERROR : I/O error READ_SCORES"},
+                      FailureCase{"ss_zeb.dat", false, "ERROR : can't open file READ_SCORES"},
+                      FailureCase{"zeb_ss.hlp", false, "ERROR : can't open file HELP_FILE"}));
+
+TEST(ScoreStartup, WrongVideoModeEndsBeforeDrawing) {
+  CourseDir dir(false);
+  lay_out(dir, "ABC", kBest, topic_file(kBest, kTopics));
+  RunResult r = run(dir, "zeb_ss", "Space Esc", {{"ZEB_VIDEO_MODE", "1"}});
+  EXPECT_EQ(r.exit_code, 99);
+  EXPECT_NE(r.out.find("ERROR : video must be in 80 column text mode MAIN\n"), std::string::npos);
+}
+
+TEST(ScoreStartup, MonochromeShowsTheSameScreen) {
+  RunResult r = run_score("ABC", kBest, topic_file(kBest, kTopics), "Space dump Esc",
+                          {{"ZEB_VIDEO_MODE", "7"}});
+  ASSERT_EQ(r.screens.size(), 2u);
+  EXPECT_EQ(r.screens[0].mode, 7);
+  EXPECT_EQ(r.screens[0].text(6, 36, 5), "100.0");
+}
+
+// ---- Printed report ----
+
+// Three letters, 27 correct, topics of 16, 14, 10 with 10, 9, 8 correct.
+const std::string kEdgeAnswers = answers_where(
+    kBest, [](int i) { return i < 10 || (i >= 16 && i < 25) || (i >= 30 && i < 38); });
+
+const std::string kEdgeReport =
+    "      ZEB SCIENCE - [Score & Analysis]\n"
+    "\n"
+    "STUDENT: ABC\n"
+    "\n"
+    "\n"
+    "   Total Questions      = 40\n"
+    "   Questions Correct    = 27\n"
+    "   Questions Incorrect  = 13\n"
+    "   Percent Correct      = 67.5\n"
+    "\n"
+    "     TOPIC                         QUESTIONS   CORRECT  PERCENT\n"
+    "  Data Representation                  16        10      62.5\n"
+    "  Research Summaries                   14         9      64.3\n"
+    "  Conflicting Viewpoints               10         8      80.0\n"
+    "\n";
+
+TEST(ScoreReport, EdgeCaseByteForByte) {
+  CourseDir dir(false);
+  lay_out(dir, "ABC", kEdgeAnswers, topic_file(kBest, kTopics));
+  RunResult r = run(dir, "zeb_ss", "Space dump F9 dump Esc",
+                    {{"ZEB_PRINTER", dir.file("printer.out")}});
+  EXPECT_EQ(r.exit_code, kExitNormal);
+  std::string bytes = dir.read("printer.out");
+  EXPECT_EQ(bytes, kEdgeReport);
+  EXPECT_EQ(bytes.size(), 425u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 15);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 0);
+  // Topic rows: counts in columns 39-40 and 49-50, percentage in 56-60.
+  std::size_t row = bytes.find("  Research");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(bytes.substr(row + 39, 2), "14");
+  EXPECT_EQ(bytes.substr(row + 49, 2), " 9");
+  EXPECT_EQ(bytes.substr(row + 56, 5), " 64.3");
+  EXPECT_EQ(bytes[row + 61], '\n');
+  // The notice is gone and the score screen is as it was.
+  ASSERT_EQ(r.screens.size(), 3u);
+  EXPECT_TRUE(same_screen(r.screens[0], r.screens[1])) << r.screens[1].str();
+}
+
+TEST(ScoreReport, FortyCorrectNeedsFiveColumns) {
+  CourseDir dir(false);
+  lay_out(dir, "A NAME OF TWENTY-TWO C", kBest, topic_file(kBest, kTopics));
+  RunResult r = run(dir, "zeb_ss", "Space F9 Esc", {{"ZEB_PRINTER", dir.file("printer.out")}});
+  std::string bytes = dir.read("printer.out");
+  EXPECT_NE(bytes.find("STUDENT: A NAME OF TWENTY-TWO C\n\n\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("   Questions Incorrect  =  0\n   Percent Correct      = 100.0\n"),
+            std::string::npos)
+      << bytes;
+  EXPECT_NE(bytes.find("  Conflicting Viewpoints               10        10     100.0\n"),
+            std::string::npos)
+      << bytes;
+}
+
+TEST(ScoreReport, ThreeF9PressesPrintThreeReports) {
+  CourseDir dir(false);
+  lay_out(dir, "ABC", kEdgeAnswers, topic_file(kBest, kTopics));
+  RunResult r = run(dir, "zeb_ss", "Space F9 F9 a F9 Esc",
+                    {{"ZEB_PRINTER", dir.file("printer.out")}, {"ZEB_PRINTER_STATUS", "0x90"}});
+  EXPECT_EQ(r.exit_code, kExitNormal);
+  EXPECT_EQ(dir.read("printer.out"), kEdgeReport + kEdgeReport + kEdgeReport);
+}
+
+struct NoticeCase {
+  const char* status;
+  const char* message;
+};
+
+class PrinterNotReady : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(PrinterNotReady, ShowsTheNoticeWaitsForSpaceAndPrintsNothing) {
+  const NoticeCase& nc = GetParam();
+  CourseDir dir(false);
+  lay_out(dir, "ABC", kEdgeAnswers, topic_file(kBest, kTopics));
+  RunResult r = run(dir, "zeb_ss", "Space dump F9 dump a Esc F9 Enter dump Space dump Esc",
+                    {{"ZEB_PRINTER", dir.file("printer.out")}, {"ZEB_PRINTER_STATUS", nc.status}});
+  EXPECT_EQ(r.exit_code, kExitNormal);
+  ASSERT_EQ(r.screens.size(), 5u);
+  const Screen& notice = r.screens[1];
+  std::string message = nc.message;
+  EXPECT_EQ(notice.text(19, 25, 31), "┌" + std::string("─────────────────────────────") + "┐");
+  EXPECT_EQ(notice.text(20, 26, 29), std::string(29, ' '));
+  EXPECT_EQ(notice.text(21, 26, 29), "  " + message + std::string(27 - message.size(), ' '))
+      << notice.str();
+  EXPECT_EQ(notice.text(22, 26, 29), "  <Space Bar to Continue>    ");
+  expect_attr_run(notice, 21, 28, static_cast<int>(message.size()), 0x04);
+  expect_attr_run(notice, 22, 28, 23, 0x04);
+  EXPECT_EQ(notice.text(23, 25, 31), "└" + std::string("─────────────────────────────") + "┘");
+  // Escape, F9 and the rest wait too; Space brings the score screen back.
+  EXPECT_TRUE(same_screen(r.screens[1], r.screens[2]));
+  EXPECT_TRUE(same_screen(r.screens[0], r.screens[3])) << r.screens[3].str();
+  EXPECT_FALSE(dir.exists("printer.out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Status, PrinterNotReady,
+                         ::testing::Values(NoticeCase{"0x10", "     PRINTER BUSY"},
+                                           NoticeCase{"0x00", "     PRINTER BUSY"},
+                                           NoticeCase{"0x80", " PRINTER NOT SELECTED"}));
+
+TEST(ScoreReport, UnreachableTargetReadsAsNotSelected) {
+  // A printer file that cannot be opened is a printer off line.
+  CourseDir dir(false);
+  lay_out(dir, "ABC", kEdgeAnswers, topic_file(kBest, kTopics));
+  std::string target = dir.file("spool/printer.out");
+  RunResult first = run(dir, "zeb_ss", "Space F9 dump Space Esc", {{"ZEB_PRINTER", target}});
+  ASSERT_EQ(first.screens.size(), 2u);
+  EXPECT_TRUE(first.screens[0].contains(" PRINTER NOT SELECTED")) << first.screens[0].str();
+  EXPECT_FALSE(dir.exists("spool/printer.out"));
+}
+
+}  // namespace
+}  // namespace zeb::testing::score
