@@ -1,0 +1,240 @@
+// qs_set on the scripted console: the first screen, the No/Yes question,
+// the name entry and the file it writes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/scenario.h"
+
+namespace {
+
+using zeb::testing::CourseDir;
+using zeb::testing::run;
+using zeb::testing::RunResult;
+using zeb::testing::Screen;
+
+// A file no reset would write, so that any change to it shows.
+const std::string kOldFile = "OLD NAME\r\n0733\r\n0733\r\n4\r\n17\r\n1942340000000000000000000000000000000012\n";
+
+std::string fresh_file(const std::string& name) {
+  return name + "\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0');
+}
+
+RunResult run_set(const CourseDir& dir, const std::string& script) {
+  dir.write("ss_zeb.dat", kOldFile);
+  return run(dir, "qs_set", script);
+}
+
+const Screen& dump(const RunResult& r, std::size_t i) {
+  EXPECT_LT(i, r.screens.size());
+  return r.screens.at(i);
+}
+
+// The cells of the name field, screen row 22, columns 38 to 59.
+std::string field(const Screen& s) { return s.text(22, 38, 22); }
+
+std::string padded(const std::string& s, std::size_t width) {
+  return s + std::string(width - s.size(), ' ');
+}
+
+TEST(NameEntry, FirstScreenShowsTheExplanationAndTheChoice) {
+  CourseDir dir;
+  RunResult r = run_set(dir, "dump n");
+  ASSERT_EQ(r.exit_code, 157);
+  const Screen& s = dump(r, 0);
+  EXPECT_EQ(s.text(0, 22, 34), " ZEB SCIENCE - [Clear Score File] ");
+  EXPECT_EQ(s.text(0, 0, 1), "┌");
+  EXPECT_EQ(s.text(24, 78, 1), "┘");
+  struct Line {
+    int row;
+    const char* text;
+  };
+  const Line lines[] = {
+      {6, "This function allows the user to clear the score file of any"},
+      {8, "previously entered data."},
+      {10, "It will also reset the timer to 35 minutes."},
+      {13, "Enter 'Y' to clear score file and enter your name, or enter 'N'"},
+      {15, "to return to the Menu without changing the score file."},
+  };
+  for (const Line& l : lines) {
+    std::string text = l.text;
+    EXPECT_EQ(s.text(l.row, 9, static_cast<int>(text.size())), text) << s.str();
+    EXPECT_EQ(s.attr(l.row, 9), 0x03);
+    EXPECT_EQ(s.text(l.row, 1, 8), std::string(8, ' '));
+  }
+  for (int row : {7, 9, 11, 12, 14})
+    EXPECT_EQ(s.text(row, 1, 77), std::string(77, ' ')) << "row " << row;
+  EXPECT_EQ(s.text(22, 1, 38), " Clear score file : No[X]  or  Yes[ ] ");
+  EXPECT_EQ(s.attr(22, 1), 0x07);
+  EXPECT_EQ(s.attr(22, 24), 0x03);
+  EXPECT_EQ(dir.read("ss_zeb.dat"), kOldFile);
+}
+
+TEST(NameEntry, MarkMovesAndWrapsBetweenTheBrackets) {
+  CourseDir dir;
+  RunResult r = run_set(dir, "Space dump Space dump Left dump Right dump Right dump x dump F5 dump n");
+  ASSERT_EQ(r.exit_code, 157);
+  const int expected[] = {36, 24, 36, 24, 36, 36, 36};
+  for (std::size_t i = 0; i < 7; ++i) {
+    const Screen& s = dump(r, i);
+    int other = expected[i] == 24 ? 36 : 24;
+    EXPECT_EQ(s.text(22, expected[i], 1), "X") << "dump " << i;
+    EXPECT_EQ(s.attr(22, expected[i]), 0x03);
+    EXPECT_EQ(s.text(22, other, 1), " ") << "dump " << i;
+  }
+}
+
+TEST(NameEntry, TheQuestionDecidesWhetherTheFileIsWritten) {
+  struct Case {
+    const char* keys;
+    bool written;
+  };
+  const Case cases[] = {
+      {"n", false},           {"N", false},          {"Enter", false},
+      {"Space n", false},     {"Space Space Enter", false},
+      {"Left Left Enter", false}, {"x Enter", false}, {"F1 Enter", false},
+      {"y", true},            {"Y", true},           {"Space y", true},
+      {"Space Enter", true},  {"Right Enter", true}, {"Left Enter", true},
+      {"Right Right Right Enter", true},
+  };
+  for (const Case& c : cases) {
+    CourseDir dir;
+    RunResult r = run_set(dir, std::string(c.keys) + " \"KIM\" Enter");
+    EXPECT_EQ(r.exit_code, 157) << c.keys;
+    EXPECT_EQ(dir.read("ss_zeb.dat"), c.written ? fresh_file("KIM") : kOldFile) << c.keys;
+  }
+}
+
+TEST(NameEntry, NineLetterNameWritesTheFreshFile) {
+  CourseDir dir;
+  RunResult r = run_set(dir, "y \"Sam Smith\" Enter");
+  ASSERT_EQ(r.exit_code, 157);
+  std::string file = dir.read("ss_zeb.dat");
+  EXPECT_EQ(file.size(), 9u + 61u);
+  EXPECT_EQ(file, fresh_file("Sam Smith"));
+  // The updating notice stays on the screen for the menu to replace.
+  const Screen& s = r.last();
+  EXPECT_EQ(s.text(14, 32, 15), "U P D A T I N G");
+  EXPECT_EQ(s.attr(14, 32), 0x0C);
+  EXPECT_EQ(s.text(22, 1, 77), std::string(77, ' ')) << s.str();
+}
+
+TEST(NameEntry, PromptAndFieldDuringEntry) {
+  CourseDir dir;
+  RunResult r = run_set(dir, "y dump \"Ann\" dump Esc");
+  ASSERT_EQ(r.exit_code, 157);
+  const Screen& empty = dump(r, 0);
+  EXPECT_EQ(empty.text(22, 18, 20), "Enter Student Name: ");
+  EXPECT_EQ(empty.attr(22, 18), 0x07);
+  EXPECT_EQ(empty.cursor_row, 22);
+  EXPECT_EQ(empty.cursor_col, 38);
+  for (int row = 1; row < 24; ++row) {
+    if (row == 22) continue;
+    EXPECT_EQ(empty.text(row, 1, 77), std::string(77, ' ')) << "row " << row;
+  }
+  const Screen& typed = dump(r, 1);
+  EXPECT_EQ(field(typed), padded("Ann", 22));
+  EXPECT_EQ(typed.cursor_col, 41);
+}
+
+TEST(NameEntry, TwentySecondCharacterAcceptsAtOnce) {
+  CourseDir dir;
+  // No Enter follows: the program must end by itself, not when the
+  // script runs out.
+  RunResult r = run_set(dir, "y \"ABCDEFGHIJKLMNOPQRSTU\" dump \"V\"");
+  ASSERT_EQ(r.exit_code, 157);
+  EXPECT_EQ(field(dump(r, 0)), padded("ABCDEFGHIJKLMNOPQRSTU", 22));
+  EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("ABCDEFGHIJKLMNOPQRSTUV"));
+}
+
+TEST(NameEntry, KeysThatEditTheName) {
+  struct Case {
+    const char* keys;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"\"ABC\" Backspace \"D\"", "ABD"},
+      {"\"AB\" Backspace Backspace Backspace \"C\"", "C"},
+      {"Backspace \"Z\"", "Z"},
+      {"\"AB\" Left", "A"},
+      {"\"AB\" Up Down \"Q\"", "Q"},
+      {"\"AB\" F1 \"C\"", "AC"},
+      {"Left Right \"A\"", "A"},
+      {"\"A@B\"", "A@B"},
+      {"\"a z\"", "a z"},
+      // Characters that never enter a name leave no trace.
+      {"\"AB\" Tab \"C\"", "ABC"},
+      {"\"AB{|}~C\"", "ABC"},
+      {"\"A\" key:00FA \"B\"", "AB"},
+  };
+  for (const Case& c : cases) {
+    CourseDir dir;
+    RunResult r = run_set(dir, std::string("y ") + c.keys + " dump Enter");
+    ASSERT_EQ(r.exit_code, 157) << c.keys;
+    ASSERT_FALSE(r.screens.empty()) << c.keys;
+    const Screen& s = dump(r, 0);
+    EXPECT_EQ(field(s), padded(c.name, 22)) << c.keys;
+    EXPECT_EQ(s.cursor_col, 38 + static_cast<int>(std::string(c.name).size())) << c.keys;
+    EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file(c.name)) << c.keys;
+  }
+}
+
+TEST(NameEntry, EscapeAfterYesLeavesTheOldFile) {
+  for (const char* keys : {"y Esc", "y \"AB\" Esc", "Space Enter \"ABC\" Backspace Esc"}) {
+    CourseDir dir;
+    RunResult r = run_set(dir, keys);
+    EXPECT_EQ(r.exit_code, 157) << keys;
+    EXPECT_EQ(dir.read("ss_zeb.dat"), kOldFile) << keys;
+  }
+}
+
+TEST(NameEntry, EmptyNameReturnsToTheFirstScreen) {
+  CourseDir dir;
+  RunResult r = run_set(dir, "y Enter dump n");
+  ASSERT_EQ(r.exit_code, 157);
+  const Screen& s = dump(r, 0);
+  EXPECT_EQ(s.text(6, 9, 20), "This function allows");
+  EXPECT_EQ(s.text(22, 1, 38), " Clear score file : No[X]  or  Yes[ ] ");
+  EXPECT_EQ(s.text(0, 22, 34), " ZEB SCIENCE - [Clear Score File] ");
+  EXPECT_EQ(dir.read("ss_zeb.dat"), kOldFile);
+}
+
+TEST(NameEntry, EmptyNameAsOftenAsItComes) {
+  CourseDir dir;
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += "y Enter ";
+  RunResult r = run_set(dir, keys + "y \"Lee\" Enter");
+  ASSERT_EQ(r.exit_code, 157);
+  EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("Lee"));
+}
+
+TEST(NameEntry, CreatesTheFileWhenThereIsNone) {
+  CourseDir dir;
+  dir.remove("ss_zeb.dat");
+  RunResult r = run(dir, "qs_set", "y \"New\" Enter");
+  ASSERT_EQ(r.exit_code, 157);
+  EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("New"));
+}
+
+TEST(NameEntry, WrongVideoModeEndsBeforeDrawing) {
+  CourseDir dir;
+  RunResult r = run(dir, "qs_set", "y", {{"ZEB_VIDEO_MODE", "1"}});
+  EXPECT_EQ(r.exit_code, 99);
+  std::string line = "ERROR : video must be in 80 column text mode MAIN\n";
+  std::string all;
+  for (int i = 0; i < 23; ++i) all += line;
+  EXPECT_EQ(r.out, all);
+}
+
+TEST(NameEntry, MonochromeScreenWorksTheSame) {
+  CourseDir dir;
+  RunResult r = run_set(dir, "dump y \"Mo\" Enter");
+  dir.write("ss_zeb.dat", kOldFile);
+  RunResult mono = run(dir, "qs_set", "dump y \"Mo\" Enter", {{"ZEB_VIDEO_MODE", "7"}});
+  ASSERT_EQ(mono.exit_code, 157);
+  EXPECT_EQ(mono.screens.at(0).mode, 7);
+  EXPECT_EQ(mono.screens.at(0).rows, r.screens.at(0).rows);
+  EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("Mo"));
+}
+
+}  // namespace
