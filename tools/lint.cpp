@@ -182,12 +182,6 @@ struct Linter {
       best[static_cast<size_t>(number - 1)] = best_answer;
       topic[static_cast<size_t>(number - 1)] = topic_no;
     }
-    const int parts = 1 + t + c[0] + c[1] + c[2] + c[3] + hint;
-    if (s + parts - 1 > end) {
-      report(name, s, "the header counts " + std::to_string(parts) + " lines but the block has " +
-                          std::to_string(end - s + 1));
-      return;
-    }
     // Explanation mode shows the best answer's lines, its label, and for a
     // wrong or skipped answer the student's lines and label, in at most 18.
     const int cb = c[static_cast<size_t>(best_answer - 1)];
@@ -200,6 +194,12 @@ struct Linter {
       }
     }
     if (cb + 3 > 18) report(name, s, "explanation window for a skipped answer needs more than 18 lines");
+    const int parts = 1 + t + c[0] + c[1] + c[2] + c[3] + hint;
+    if (s + parts - 1 > end) {
+      report(name, s, "the header counts " + std::to_string(parts) + " lines but the block has " +
+                          std::to_string(end - s + 1));
+      return;
+    }
     const char* letters = kLetters[letter_set];
     int prev = -1;
     for (int k = 0; k < 4; ++k) {
