@@ -1,0 +1,31 @@
+// zeb_sx: the explanation program. Reviews the recorded answers of a
+// finished test or tutorial, filtered and from a chosen start, with the
+// explanation of every choice. It only reads the score file.
+#include "explain/explain.h"
+
+int main() {
+  using namespace zeb;
+  using explain::program;
+  screen::StartupOptions options;
+  options.program_name = "zeb_sx";
+  options.probe_graphics = true;
+  options.scroll = screen::kPassageScroll;
+  screen::start_up(options);
+
+  explain::Program& prog = program();
+  prog.help_shown = 0;
+  screen::begin_screen();
+
+  screen::MAKE_WINDOW(explain::kScreenWindow, " ZEB SCIENCE - [Explanation Mode] ", 0, 0, 24, 78, 0);
+  screen::MAKE_WINDOW(explain::kTextWindow, "", 10, 2, 22, 76, 0);
+  screen::MAKE_WINDOW(explain::kPassageWindow, "", 2, 3, 9, 75, 1);
+  screen::MAKE_WINDOW(explain::kSummaryWindow, " MY CHOICE | BEST ANSWER ", 20, 24, 22, 53, 1);
+  screen::MAKE_WINDOW(explain::kHelpWindow, "", 3, 4, 24, 77, 1);
+  screen::MAKE_WINDOW(explain::kBoundaryWindow, " SESSION STATUS ", 17, 10, 24, 62, 1);
+  screen::MAKE_WINDOW(explain::kOptionWindow, " OPTION SELECTION ", 10, 18, 24, 59, 1);
+  screen::MAKE_WINDOW(explain::kSearchWindow, "", 0, 0, 24, 78, 0);
+
+  material::READ_SCORES(prog.record);
+  screen::HELP_FILE(prog.help, "zeb_sx.hlp");
+  explain::run_option_loop();
+}
