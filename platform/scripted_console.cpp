@@ -151,13 +151,37 @@ int env_int(const char* name, int fallback) {
   return static_cast<int>(n);
 }
 
+class ScriptedConsole;
+ScriptedConsole* g_active = nullptr;
+
 class ScriptedConsole final : public Console {
  public:
   ScriptedConsole()
       : start_mode_(env_int("ZEB_VIDEO_MODE", 3)),
         graphics_(env_int("ZEB_GRAPHICS", 1) != 0),
         printer_(env_int("ZEB_PRINTER_STATUS", -1)),
-        clock_(static_cast<uint32_t>(env_int("ZEB_CLOCK_START", 36000))) {}
+        clock_(static_cast<uint32_t>(env_int("ZEB_CLOCK_START", 36000))) {
+    g_active = this;
+  }
+  ~ScriptedConsole() override {
+    if (g_active == this) g_active = nullptr;
+  }
+
+  void feed(std::string_view words) {
+    std::size_t at = 0;
+    while (at < words.size()) {
+      while (at < words.size() && words[at] == ' ') ++at;
+      std::size_t end = words.find(' ', at);
+      if (end == std::string_view::npos) end = words.size();
+      if (end > at) {
+        if (auto tokens = script::parse_word(words.substr(at, end - at))) {
+          for (const script::Token& t : *tokens)
+            if (t.kind == script::TokenKind::kKey) pending_.push_back(t.key);
+        }
+      }
+      at = end;
+    }
+  }
 
   int start_mode() override { return start_mode_; }
   bool mono() override { return start_mode_ == 7; }
@@ -307,6 +331,10 @@ class ScriptedConsole final : public Console {
 };
 
 }  // namespace
+
+void script::feed(std::string_view words) {
+  if (g_active) g_active->feed(words);
+}
 
 std::unique_ptr<Console> make_scripted_console() { return std::make_unique<ScriptedConsole>(); }
 

@@ -28,4 +28,8 @@ std::optional<std::vector<Token>> parse_word(std::string_view word);
 // attributes; or the picture and the label grid in mode 4.
 std::string dump_text(std::string_view reason);
 
+// Queues the keys of a script before anything is read from standard input
+// (for harnesses that run the program code in their own process).
+void feed(std::string_view words);
+
 }  // namespace zeb::pc::script

@@ -1,0 +1,31 @@
+// A graph file on the chart screen: records into the picture, the labels of
+// graph 1-4, and the text screen back after Space.
+#include <cstring>
+
+#include "fuzz/harness.h"
+#include "material/graph.h"
+#include "platform/pc.h"
+
+namespace m = zeb::material;
+namespace s = zeb::screen;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = false;
+  zeb::fuzz::boot_once(true);
+  if (!ready) {
+    ready = true;
+    s::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
+    s::show_window(0, 1);
+    s::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
+  }
+  s::put_text_at(5, 5, "text screen", 0x0E);
+  uint8_t before[4000];
+  std::memcpy(before, s::lib().screen_base, sizeof before);
+  zeb::fuzz::write_file("zebs01.g1", data, size);
+  zeb::pc::script::feed("Esc x Space");
+  m::LOAD_GRAPH("zebs01.g1", 1 + static_cast<int>(size % 4), 7, m::GraphOptions{8, false});
+  // Everything but column 79 comes back as it was.
+  for (int r = 0; r < 25; ++r)
+    if (std::memcmp(before + 160 * r, s::lib().screen_base + 160 * r, 158) != 0) __builtin_trap();
+  return 0;
+}

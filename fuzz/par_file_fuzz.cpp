@@ -1,0 +1,28 @@
+// A passage file: the reader, the window, both scroll steps to their ends,
+// and the full view paged forward and back.
+#include "fuzz/harness.h"
+#include "material/passage.h"
+
+namespace m = zeb::material;
+namespace s = zeb::screen;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static m::PassageState* state = nullptr;
+  zeb::fuzz::boot_once(true);
+  if (!state) {
+    state = new m::PassageState;
+    s::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
+    s::show_window(0, 1);
+    s::MAKE_WINDOW(m::kPassageWindow, "", 2, 3, 9, 75, 1);
+    s::show_window(m::kPassageWindow, 1);
+    s::MAKE_WINDOW(m::kViewWindow, "", 3, 4, 24, 77, 1);
+  }
+  zeb::fuzz::write_file("zebs01.p1", data, size);
+  state->current_passage = -1;
+  m::load_passage(*state, 1, true);
+  for (int i = 0; i < 90; ++i) m::scroll_passage_up(*state);
+  for (int i = 0; i < 90; ++i) m::scroll_passage_down(*state);
+  zeb::pc::script::feed("PgUp PgUp PgUp PgUp PgUp PgDn PgUp PgDn PgDn PgDn PgDn PgDn End");
+  m::view_passage(*state);
+  return 0;
+}

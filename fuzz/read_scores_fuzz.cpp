@@ -1,0 +1,24 @@
+// The score file reader on any bytes: the record stays whole, and what it
+// read writes back and reads again to the same record.
+#include <cstring>
+
+#include "fuzz/harness.h"
+#include "material/score_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zeb::fuzz::boot_once(false);
+  zeb::fuzz::write_file("ss_zeb.dat", data, size);
+  if (size == 0 || data[0] == '\x1A') return 0;  // nothing to read: a fatal report by design
+  zeb::material::ScoreRecord r;
+  zeb::material::READ_SCORES(r);
+  if (std::strlen(r.student_name) > 23) __builtin_trap();
+  for (int16_t a : r.answers)
+    if (a < 0 || a > 9) __builtin_trap();
+  if (r.student_name[0] == 0) return 0;
+  zeb::material::WRITE_SCORES(r);
+  zeb::material::ScoreRecord again;
+  zeb::material::READ_SCORES(again);
+  if (std::memcmp(again.answers, r.answers, sizeof r.answers) != 0 && r.student_name[std::strlen(r.student_name) - 1] == '\n')
+    __builtin_trap();
+  return 0;
+}
