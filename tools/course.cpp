@@ -102,7 +102,8 @@ enum class Kind { kPassage, kQuestionText, kExplanation };
 
 // Source rules: a line is a paragraph and is wrapped to the window; a line
 // starting with "|" is kept as it is (tables); an empty line stays an empty
-// row. In question text, "*A " starts choice A with a hanging indent.
+// row. In question text, "*A " starts choice A with a hanging indent; in a
+// passage, a line "^^" moves on to the next page of the full view.
 std::vector<std::string> render(const Section& s, Kind kind, const std::string& path,
                                 std::vector<Diagnostic>& problems,
                                 std::vector<std::pair<char, int>>* choice_starts) {
@@ -112,6 +113,12 @@ std::vector<std::string> render(const Section& s, Kind kind, const std::string& 
   for (const auto& [line_no, raw] : s.body) {
     if (raw.empty()) {
       out.emplace_back();
+      continue;
+    }
+    // "^^" in a passage starts a new page of the full-screen view, which
+    // shows file lines 1-19, 20-38, ...; text line k is file line k + 1.
+    if (kind == Kind::kPassage && raw == "^^") {
+      while ((out.size() + 2) % 19 != 1) out.emplace_back();
       continue;
     }
     std::string error;
