@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   help = new s::HelpBuffer(size & 1 ? 74 : 49);
   zeb::fuzz::write_file("zeb_s.hlp", data, size);
   s::HELP_FILE(*help, "zeb_s.hlp");
-  for (int page = 0; page < 9; ++page) s::write_help_page(*help, page);
+  for (int page = 0; page < 9; ++page) {
+    if (help->page_first(page) == 0 && page > 0) continue;  // no such page
+    s::write_help_page(*help, page);
+  }
   return 0;
 }

@@ -20,8 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zeb::fuzz::write_file("zebs01.p1", data, size);
   state->current_passage = -1;
   m::load_passage(*state, 1, true);
-  for (int i = 0; i < 90; ++i) m::scroll_passage_up(*state);
-  for (int i = 0; i < 90; ++i) m::scroll_passage_down(*state);
+  // Each scroll runs until it stops moving, which it must.
+  for (int i = 0; i < 200; ++i) {
+    int top = state->passage_top;
+    m::scroll_passage_up(*state);
+    if (state->passage_top == top) break;
+    if (i == 199) __builtin_trap();
+  }
+  for (int i = 0; i < 200; ++i) {
+    int top = state->passage_top;
+    m::scroll_passage_down(*state);
+    if (state->passage_top == top) break;
+    if (i == 199) __builtin_trap();
+  }
   zeb::pc::script::feed("PgUp PgUp PgUp PgUp PgUp PgDn PgUp PgDn PgDn PgDn PgDn PgDn End");
   m::view_passage(*state);
   return 0;
