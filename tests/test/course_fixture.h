@@ -1,0 +1,36 @@
+// A small course the test-mode tests write themselves: four question files
+// (the fourth may hold fewer than ten questions), seven passages, one chart
+// and a two-page help file, with every field known to the tests.
+#pragma once
+#include <string>
+
+#include "tests/support/scenario.h"
+
+namespace zeb::testing {
+
+struct FixtureCourse {
+  int questions_in_file4 = 10;
+  // Question 1 has chart 3; every other question has none.
+  int chart_question = 1;
+  int chart_number = 3;
+};
+
+// Question q is lettered F G H J when q is even, A B C D when odd; its
+// passage is its file number; its text starts "Fixture question q".
+void write_fixture_course(const CourseDir& dir, const FixtureCourse& course = {});
+
+// The text a fixture question starts with.
+std::string fixture_question_text(int q);
+
+// The parts of a score file.
+struct ScoreFile {
+  std::string name;
+  int time_left = -1;
+  int time_left_again = -1;
+  int status = -1;
+  int reserved = -1;
+  std::string answers;
+};
+ScoreFile parse_score_file(const std::string& bytes);
+
+}  // namespace zeb::testing
