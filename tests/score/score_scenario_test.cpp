@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "tests/score/fixtures.h"
@@ -385,6 +386,36 @@ TEST(ScoreReport, UnreachableTargetReadsAsNotSelected) {
   ASSERT_EQ(first.screens.size(), 2u);
   EXPECT_TRUE(first.screens[0].contains(" PRINTER NOT SELECTED")) << first.screens[0].str();
   EXPECT_FALSE(dir.exists("spool/printer.out"));
+}
+
+}  // namespace
+}  // namespace zeb::testing::score
+
+namespace zeb::testing::score {
+namespace {
+
+// The delivered answer key and help: every answer right scores 40, and the
+// topic counts are the file's own.
+TEST(ScoreCourse, DeliveredKeyScoresAllRight) {
+  CourseDir dir(true);
+  if (!dir.exists("as_zeb.dat") || !dir.exists("zeb_ss.hlp"))
+    GTEST_SKIP() << "the compiled course is not built";
+  std::string key = dir.read("as_zeb.dat");
+  std::string digits = key.substr(key.find('\n') + 1, 80);
+  dir.write_scores("ABC", 0, 4, digits.substr(0, 40));
+  RunResult r = run(dir, "zeb_ss", "Space dump Esc");
+  ASSERT_EQ(r.exit_code, kExitNormal) << r.out;
+  ASSERT_EQ(r.screens.size(), 2u);
+  const Screen& s = r.screens[0];
+  EXPECT_EQ(s.text(4, 36, 2), "40");
+  EXPECT_EQ(s.text(6, 36, 5), "100.0");
+  for (int t = 1; t <= 3; ++t) {
+    long count = std::count(digits.begin() + 40, digits.end(), static_cast<char>('0' + t));
+    char expected[24];
+    std::snprintf(expected, sizeof expected, "%2ld", count);
+    EXPECT_EQ(s.text(8 + t, 39, 2), expected) << s.str();
+    EXPECT_EQ(s.text(8 + t, 57, 5), "100.0");
+  }
 }
 
 }  // namespace
