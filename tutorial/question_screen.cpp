@@ -118,6 +118,10 @@ bool reaches_passage(int slot) {
   return shown(slot) && lib().windows[static_cast<std::size_t>(slot)].top < kBelowPassageRow;
 }
 
+// The hint window needs a top row on the screen: at most 20 hint lines.
+// A longer hint is not offered rather than ending the program.
+bool offers_hint(const QuestionHeader& h) { return h.hint_lines > 0 && h.hint_lines <= 20; }
+
 void show_hint_window(const QuestionView& q) {
   int h = q.header.hint_lines;
   MAKE_WINDOW(kHintWindow, " HINT ", 20 - h, 1, 21, 75, 1);
@@ -198,7 +202,7 @@ void show_explanation_window(const QuestionView& q, int n, int choice, int attr)
 }
 
 int wait_before_second_try(QuestionView& q, int n, int choice, int attr) {
-  return explanation_wait(q, n, choice, attr, q.header.hint_lines > 0);
+  return explanation_wait(q, n, choice, attr, offers_hint(q.header));
 }
 
 int wait_after_result(QuestionView& q, int n, int choice, int attr) {
@@ -319,7 +323,7 @@ int run_tutorial_question(material::QuestionFile& file, int header_line, const H
     show_explanation_window(q, choice_lines_of(h, c), c, 0x0C);
     blank_answer_rows();
     write_at(kScreenWindow, kMarkerRow, 0,
-             h.hint_lines > 0 ? kBeforeSecondTryHintPrompt : kBeforeSecondTryPrompt, 0x07);
+             offers_hint(h) ? kBeforeSecondTryHintPrompt : kBeforeSecondTryPrompt, 0x07);
     r = wait_before_second_try(q, choice_lines_of(h, c), c, 0x0C);
     if (r == kEscape) break;
     blank_answer_rows();

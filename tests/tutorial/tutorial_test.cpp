@@ -361,6 +361,30 @@ TEST_F(Tutorial, ScrollingTakesATallExplanationDownFirst) {
   EXPECT_EQ(s.text(3, 4, 16), "Passage 1 line 3");
 }
 
+TEST_F(Tutorial, ScrollingTakesATallHintDownFirst) {
+  course.q(1).hint_lines = 12;  // frame top on row 8
+  course.q(3).hint_lines = 21;  // no room on the screen: not offered
+  course.write_to(dir);
+  RunResult r = go("Space b F6 dump Up dump");
+  ASSERT_EQ(r.screens.size(), 3u);
+  EXPECT_NE(r.screens[0].text(8).find(" HINT "), std::string::npos) << r.screens[0].str();
+  EXPECT_EQ(r.screens[0].text(9, 2, static_cast<int>(hint_line(1, 1).size())), hint_line(1, 1));
+  const Screen& scrolled = r.screens[1];
+  EXPECT_EQ(scrolled.text(8).find(" HINT "), std::string::npos) << scrolled.str();
+  EXPECT_EQ(scrolled.text(3, 4, 16), "Passage 1 line 3");
+  EXPECT_EQ(scrolled.text(8, 4, 16), "Passage 1 line 8");
+  // The one-line explanation below the passage stays.
+  EXPECT_NE(scrolled.text(19).find(" INCORRECT CHOICE B "), std::string::npos);
+
+  answered_up_to(2);
+  RunResult none = go("Space a F6 dump");
+  ASSERT_EQ(none.screens.size(), 2u);
+  EXPECT_EQ(none.screens[0].text(23, 1, 61),
+            " <SPACE BAR> CONTINUE :  <F5> EXPLANATION" + std::string(20, ' '))
+      << none.screens[0].str();
+  EXPECT_FALSE(none.screens[0].contains(" HINT "));
+}
+
 // Escape in each wait of a question keeps the code of the first try; on the
 // first try itself the old code stays.
 struct EscapeCase {
