@@ -385,6 +385,41 @@ TEST_F(Tutorial, ScrollingTakesATallHintDownFirst) {
   EXPECT_FALSE(none.screens[0].contains(" HINT "));
 }
 
+// The passage keys in each wait: Home opens the full view until End; Up
+// and Down scroll the passage window; the wait's own window stays.
+struct PassageKeysCase {
+  const char* name;
+  const char* keys;      // after help page 0, on question 1 (best answer A)
+  const char* on_screen;  // what the wait shows before and after
+};
+
+class PassageKeysInEveryWait : public Tutorial,
+                               public ::testing::WithParamInterface<PassageKeysCase> {};
+
+TEST_P(PassageKeysInEveryWait, FullViewAndScroll) {
+  RunResult r = go(std::string("Space ") + GetParam().keys + " Home dump PgUp End dump Up Up dump Down dump");
+  ASSERT_EQ(r.screens.size(), 5u);
+  const Screen& view = r.screens[0];
+  EXPECT_TRUE(view.contains(" <Pg Up> :  <Pg Dn> :  <End> ")) << view.str();
+  EXPECT_EQ(view.text(4, 5, 3), " 12");  // line 1: the count of text lines
+  EXPECT_EQ(view.text(5, 5, 16), "Passage 1 line 2");
+  const Screen& back = r.screens[1];
+  EXPECT_FALSE(back.contains("<Pg Up>")) << back.str();
+  EXPECT_TRUE(back.contains(GetParam().on_screen)) << back.str();
+  EXPECT_EQ(back.text(3, 4, 16), "Passage 1 line 2");
+  EXPECT_EQ(r.screens[2].text(3, 4, 16), "Passage 1 line 4") << r.screens[2].str();
+  EXPECT_TRUE(r.screens[2].contains(GetParam().on_screen));
+  EXPECT_EQ(r.screens[3].text(3, 4, 16), "Passage 1 line 3") << r.screens[3].str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, PassageKeysInEveryWait,
+    ::testing::Values(PassageKeysCase{"Choice", "", " [X]    [ ]    [ ]    [ ] :"},
+                      PassageKeysCase{"BeforeSecondTry", "b", " INCORRECT CHOICE B "},
+                      PassageKeysCase{"SecondTry", "b Space", " [X]    [*]    [ ]    [ ] :"},
+                      PassageKeysCase{"AfterResult", "a", " BEST ANSWER A "}),
+    [](const ::testing::TestParamInfo<PassageKeysCase>& p) { return std::string(p.param.name); });
+
 // Escape in each wait of a question keeps the code of the first try; on the
 // first try itself the old code stays.
 struct EscapeCase {
