@@ -42,14 +42,14 @@ std::vector<const Screen*> dumps(const RunResult& r) {
   return out;
 }
 
-class FixtureTest : public ::testing::Test {
+class TestModeFixture : public ::testing::Test {
  protected:
   void SetUp() override { write_fixture_course(dir); }
   ScoreFile scores() const { return parse_score_file(dir.read("ss_zeb.dat")); }
   CourseDir dir{false};
 };
 
-class CourseTest : public ::testing::Test {
+class TestModeCourse : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!dir.exists("zebs04.dat") || !dir.exists("zeb_s.hlp")) GTEST_SKIP() << "course not built";
@@ -66,7 +66,7 @@ struct Cell {
   int attr;
 };
 
-TEST_F(FixtureTest, QuestionScreenShowsEveryPartInItsPlaceAndColour) {
+TEST_F(TestModeFixture, QuestionScreenShowsEveryPartInItsPlaceAndColour) {
   RunResult r = run(dir, "zeb_s", "Space +1s dump a dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
@@ -118,9 +118,9 @@ struct ResumeCase {
   int file;
 };
 
-class ResumeTest : public FixtureTest, public ::testing::WithParamInterface<ResumeCase> {};
+class TestModeResume : public TestModeFixture, public ::testing::WithParamInterface<ResumeCase> {};
 
-TEST_P(ResumeTest, StartsAtTheFirstQuestionWithoutACode) {
+TEST_P(TestModeResume, StartsAtTheFirstQuestionWithoutACode) {
   const ResumeCase& c = GetParam();
   dir.write_scores("STUDENT", 2100, 1, codes(c.answers));
   RunResult r = run(dir, "zeb_s", "Space dump Esc");
@@ -134,14 +134,14 @@ TEST_P(ResumeTest, StartsAtTheFirstQuestionWithoutACode) {
   EXPECT_EQ(d[0]->text(3, 4, 9), "Passage " + std::to_string(c.file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ResumeTest,
+INSTANTIATE_TEST_SUITE_P(Codes, TestModeResume,
                          ::testing::Values(ResumeCase{"", 1, 1},
                                            ResumeCase{"1234123412341234", 17, 2},
                                            ResumeCase{"999", 4, 1},
                                            ResumeCase{std::string(39, '2'), 40, 4},
                                            ResumeCase{"10", 2, 1}));
 
-TEST_F(FixtureTest, EveryCodeSetShowsTestCompletedAndLeavesTheFileAlone) {
+TEST_F(TestModeFixture, EveryCodeSetShowsTestCompletedAndLeavesTheFileAlone) {
   dir.write_scores("STUDENT", 321, 4, std::string(20, '3') + std::string(20, '9'));
   const std::string before = dir.read("ss_zeb.dat");
   RunResult r = run(dir, "zeb_s", "dump Space dump Esc a dump Space");
@@ -160,7 +160,7 @@ TEST_F(FixtureTest, EveryCodeSetShowsTestCompletedAndLeavesTheFileAlone) {
   EXPECT_EQ(dir.read("ss_zeb.dat"), before);
 }
 
-TEST_F(FixtureTest, TheHelpPageBeforeTheClockStartsCostsNoTime) {
+TEST_F(TestModeFixture, TheHelpPageBeforeTheClockStartsCostsNoTime) {
   RunResult r = run(dir, "zeb_s", "+100s Space Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   EXPECT_EQ(scores().time_left, 2100);
@@ -169,7 +169,7 @@ TEST_F(FixtureTest, TheHelpPageBeforeTheClockStartsCostsNoTime) {
 
 // ---- Walking the files ----
 
-TEST_F(FixtureTest, QuestionTenToElevenAndBackWithF3CrossesFiles) {
+TEST_F(TestModeFixture, QuestionTenToElevenAndBackWithF3CrossesFiles) {
   dir.write_scores("STUDENT", 2100, 1, codes("111111111"));
   RunResult r = run(dir, "zeb_s", "Space dump s dump F3 dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -185,7 +185,7 @@ TEST_F(FixtureTest, QuestionTenToElevenAndBackWithF3CrossesFiles) {
   EXPECT_EQ(scores().answers, codes("1111111119"));
 }
 
-TEST_F(FixtureTest, F3OnQuestionOneShowsFirstQuestionThenQuestionOne) {
+TEST_F(TestModeFixture, F3OnQuestionOneShowsFirstQuestionThenQuestionOne) {
   RunResult r = run(dir, "zeb_s", "Space F3 dump Space dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
@@ -197,14 +197,14 @@ TEST_F(FixtureTest, F3OnQuestionOneShowsFirstQuestionThenQuestionOne) {
   EXPECT_EQ(scores().answers, codes(""));
 }
 
-TEST_F(FixtureTest, F3LeavesTheAnswerCodeAsItWas) {
+TEST_F(TestModeFixture, F3LeavesTheAnswerCodeAsItWas) {
   dir.write_scores("STUDENT", 2100, 1, codes("12"));
   RunResult r = run(dir, "zeb_s", "Space F3 F3 Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   EXPECT_EQ(scores().answers, codes("12"));
 }
 
-TEST_F(FixtureTest, PastQuestionFortyTheDialogWaitsForSpaceOrEscape) {
+TEST_F(TestModeFixture, PastQuestionFortyTheDialogWaitsForSpaceOrEscape) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(39, '2')));
   RunResult r = run(dir, "zeb_s", "Space s dump a F1 dump Space dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -219,7 +219,7 @@ TEST_F(FixtureTest, PastQuestionFortyTheDialogWaitsForSpaceOrEscape) {
   EXPECT_EQ(scores().status, 4);
 }
 
-TEST_F(FixtureTest, ReviewShowsQuestionOneWithItsStoredAnswer) {
+TEST_F(TestModeFixture, ReviewShowsQuestionOneWithItsStoredAnswer) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(39, '2')));
   RunResult r = run(dir, "zeb_s", "Space s Space dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -233,7 +233,7 @@ TEST_F(FixtureTest, ReviewShowsQuestionOneWithItsStoredAnswer) {
   EXPECT_EQ(f.answers, std::string(39, '2') + "9");
 }
 
-TEST_F(FixtureTest, EscapeAtLastQuestionWritesStatusFour) {
+TEST_F(TestModeFixture, EscapeAtLastQuestionWritesStatusFour) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(39, '2')));
   RunResult r = run(dir, "zeb_s", "Space +4s j Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -245,7 +245,7 @@ TEST_F(FixtureTest, EscapeAtLastQuestionWritesStatusFour) {
   EXPECT_EQ(f.name, "STUDENT");
 }
 
-TEST(FixtureShortFile, AFourthFileOfSixQuestionsEndsAfterQuestionThirtySix) {
+TEST(TestModeShortFile, AFourthFileOfSixQuestionsEndsAfterQuestionThirtySix) {
   CourseDir dir(false);
   FixtureCourse course;
   course.questions_in_file4 = 6;
@@ -260,7 +260,7 @@ TEST(FixtureShortFile, AFourthFileOfSixQuestionsEndsAfterQuestionThirtySix) {
   EXPECT_EQ(shown_question(*d[2]), 1);
 }
 
-TEST(FixtureShortFile, ResumingWhereTheFourthFileHasNoQuestionGoesPastTheEnd) {
+TEST(TestModeShortFile, ResumingWhereTheFourthFileHasNoQuestionGoesPastTheEnd) {
   CourseDir dir(false);
   FixtureCourse course;
   course.questions_in_file4 = 6;
@@ -276,7 +276,7 @@ TEST(FixtureShortFile, ResumingWhereTheFourthFileHasNoQuestionGoesPastTheEnd) {
 
 // ---- Answers ----
 
-TEST_F(FixtureTest, OneSkipFourWritesTheirDigitsAndStatusOne) {
+TEST_F(TestModeFixture, OneSkipFourWritesTheirDigitsAndStatusOne) {
   RunResult r = run(dir, "zeb_s", "Space a s d Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   const std::string bytes = dir.read("ss_zeb.dat");
@@ -290,9 +290,9 @@ struct LetterCase {
   char stored;
 };
 
-class LetterTest : public FixtureTest, public ::testing::WithParamInterface<LetterCase> {};
+class TestModeLetters : public TestModeFixture, public ::testing::WithParamInterface<LetterCase> {};
 
-TEST_P(LetterTest, TheKeyIsTakenAtTheKeystroke) {
+TEST_P(TestModeLetters, TheKeyIsTakenAtTheKeystroke) {
   const LetterCase& c = GetParam();
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(static_cast<std::size_t>(c.question - 1), '3')));
   RunResult r = run(dir, "zeb_s", "Space " + c.key + " Esc");
@@ -301,14 +301,14 @@ TEST_P(LetterTest, TheKeyIsTakenAtTheKeystroke) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothSets, LetterTest,
+    BothSets, TestModeLetters,
     ::testing::Values(LetterCase{1, "A", '1'}, LetterCase{1, "b", '2'}, LetterCase{1, "C", '3'},
                       LetterCase{1, "d", '4'}, LetterCase{1, "f", '0'}, LetterCase{1, "S", '9'},
                       LetterCase{2, "f", '1'}, LetterCase{2, "G", '2'}, LetterCase{2, "h", '3'},
                       LetterCase{2, "J", '4'}, LetterCase{2, "a", '0'}, LetterCase{2, "s", '9'},
                       LetterCase{2, "x", '0'}, LetterCase{2, "Enter", '9'}));
 
-TEST_F(FixtureTest, TheMarkerMovesAndWrapsAndEnterTakesIt) {
+TEST_F(TestModeFixture, TheMarkerMovesAndWrapsAndEnterTakesIt) {
   RunResult r = run(dir, "zeb_s",
                     "Space dump Left dump Right dump Space Space dump Tab dump Enter");
   // Enter on question 1 moves on; the script then ends on question 2.
@@ -324,7 +324,7 @@ TEST_F(FixtureTest, TheMarkerMovesAndWrapsAndEnterTakesIt) {
   EXPECT_EQ(marker_position(r.last()), 0);
 }
 
-TEST_F(FixtureTest, RightFromTheFourthChoiceWrapsToSkip) {
+TEST_F(TestModeFixture, RightFromTheFourthChoiceWrapsToSkip) {
   RunResult r = run(dir, "zeb_s", "Space Left Right Enter Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   EXPECT_EQ(scores().answers, codes("9"));
@@ -335,9 +335,9 @@ struct StoredCase {
   int marker;
 };
 
-class StoredMarkerTest : public FixtureTest, public ::testing::WithParamInterface<StoredCase> {};
+class TestModeStoredMarker : public TestModeFixture, public ::testing::WithParamInterface<StoredCase> {};
 
-TEST_P(StoredMarkerTest, AQuestionComingBackShowsTheMarkerOnItsAnswer) {
+TEST_P(TestModeStoredMarker, AQuestionComingBackShowsTheMarkerOnItsAnswer) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(1, GetParam().code)));
   RunResult r = run(dir, "zeb_s", "Space F3 dump Enter Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -350,13 +350,13 @@ TEST_P(StoredMarkerTest, AQuestionComingBackShowsTheMarkerOnItsAnswer) {
   EXPECT_EQ(scores().answers[0], kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, StoredMarkerTest,
+INSTANTIATE_TEST_SUITE_P(Codes, TestModeStoredMarker,
                          ::testing::Values(StoredCase{'2', 2}, StoredCase{'4', 4},
                                            StoredCase{'9', 0}, StoredCase{'1', 1}));
 
 // ---- The clock ----
 
-TEST_F(FixtureTest, TheClockTicksAndExpiresOnlyWhenItPassesTheDeadline) {
+TEST_F(TestModeFixture, TheClockTicksAndExpiresOnlyWhenItPassesTheDeadline) {
   dir.write_scores("STUDENT", 10, 1, codes(""));
   RunResult r = run(dir, "zeb_s", "Space +1s dump +9s dump +1s dump a dump Space");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -375,7 +375,7 @@ TEST_F(FixtureTest, TheClockTicksAndExpiresOnlyWhenItPassesTheDeadline) {
   EXPECT_EQ(f.time_left, 0);
 }
 
-TEST_F(FixtureTest, ExpiryDuringTheHelpPageIsNoticedWhenItCloses) {
+TEST_F(TestModeFixture, ExpiryDuringTheHelpPageIsNoticedWhenItCloses) {
   dir.write_scores("STUDENT", 30, 1, codes("12"));
   RunResult r = run(dir, "zeb_s", "Space F1 dump +40s Space +1s dump Space");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -387,7 +387,7 @@ TEST_F(FixtureTest, ExpiryDuringTheHelpPageIsNoticedWhenItCloses) {
   EXPECT_EQ(scores().answers, codes("12"));
 }
 
-TEST_F(FixtureTest, F7HidesTheClockAndEscapeWritesTheTimeReallyLeft) {
+TEST_F(TestModeFixture, F7HidesTheClockAndEscapeWritesTheTimeReallyLeft) {
   dir.write_scores("STUDENT", 10, 1, codes(""));
   RunResult r = run(dir, "zeb_s", "Space +1s dump F7 +5s dump F7 +1s dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -403,7 +403,19 @@ TEST_F(FixtureTest, F7HidesTheClockAndEscapeWritesTheTimeReallyLeft) {
   EXPECT_EQ(f.status, 1);
 }
 
-TEST_F(FixtureTest, EscapeAfterF7WithTenSecondsLeftKeepsAboutFive) {
+TEST_F(TestModeFixture, ATestAcrossMidnightKeepsItsTime) {
+  // The clock starts five seconds before a day's 86400th second.
+  dir.write_scores("STUDENT", 10, 1, codes(""));
+  RunResult r = run(dir, "zeb_s", "Space +8s dump Esc", {{"ZEB_CLOCK_START", "86395"}});
+  ASSERT_EQ(r.exit_code, kExitRegular);
+  auto d = dumps(r);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0]->text(1, 56, 16), "TIME LEFT:  0:02");
+  EXPECT_EQ(scores().time_left, 2);
+  EXPECT_EQ(scores().status, 1);
+}
+
+TEST_F(TestModeFixture, EscapeAfterF7WithTenSecondsLeftKeepsAboutFive) {
   dir.write_scores("STUDENT", 10, 1, codes(""));
   RunResult r = run(dir, "zeb_s", "Space F7 +5s Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -412,7 +424,7 @@ TEST_F(FixtureTest, EscapeAfterF7WithTenSecondsLeftKeepsAboutFive) {
 
 // ---- The status window ----
 
-TEST_F(FixtureTest, F8CountsViewedAnsweredAndSkipped) {
+TEST_F(TestModeFixture, F8CountsViewedAnsweredAndSkipped) {
   // Twelve answers and three skips; letters of both sets.
   RunResult r = run(dir, "zeb_s", "Space a f b g c h d j a f b g s s s +61s F8 dump Space dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -448,9 +460,9 @@ struct ChartCase {
 const char kChartScript[] = "Space dump F9 dump Esc a Space dump Esc";
 const char kNoChartScript[] = "Space dump F9 dump F10 dump Esc";
 
-class ChartTest : public FixtureTest, public ::testing::WithParamInterface<ChartCase> {};
+class TestModeChart : public TestModeFixture, public ::testing::WithParamInterface<ChartCase> {};
 
-TEST_P(ChartTest, F9ShowsTheChartOnlyWithAChartAndGraphics) {
+TEST_P(TestModeChart, F9ShowsTheChartOnlyWithAChartAndGraphics) {
   const ChartCase& c = GetParam();
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(static_cast<std::size_t>(c.question - 1), '1')));
   RunResult r = run(dir, "zeb_s", c.shown ? kChartScript : kNoChartScript,
@@ -478,11 +490,11 @@ TEST_P(ChartTest, F9ShowsTheChartOnlyWithAChartAndGraphics) {
   EXPECT_EQ(after.attrs, before.attrs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChartTest,
+INSTANTIATE_TEST_SUITE_P(Cases, TestModeChart,
                          ::testing::Values(ChartCase{"1", 1, true}, ChartCase{"0", 1, false},
                                            ChartCase{"1", 2, false}));
 
-TEST_F(FixtureTest, F1ShowsHelpPageOneUntilSpace) {
+TEST_F(TestModeFixture, F1ShowsHelpPageOneUntilSpace) {
   RunResult r = run(dir, "zeb_s", "Space F1 a dump Space dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
@@ -494,7 +506,7 @@ TEST_F(FixtureTest, F1ShowsHelpPageOneUntilSpace) {
   EXPECT_EQ(scores().answers, codes(""));  // the "a" went to the help page
 }
 
-TEST_F(FixtureTest, UpDownAndHomeWorkThePassage) {
+TEST_F(TestModeFixture, UpDownAndHomeWorkThePassage) {
   RunResult r = run(dir, "zeb_s", "Space Up dump Down Down dump Home dump Esc End dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
@@ -543,9 +555,9 @@ int run_and_signal(const CourseDir& dir, const std::string& keys, int sig) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-class StopSignalTest : public FixtureTest, public ::testing::WithParamInterface<int> {};
+class TestModeStopSignal : public TestModeFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_P(StopSignalTest, SavesTheAnswersAndTheTimeReallyLeft) {
+TEST_P(TestModeStopSignal, SavesTheAnswersAndTheTimeReallyLeft) {
   int code = run_and_signal(dir, "Space a s +7s", GetParam());
   EXPECT_EQ(code, kExitRegular);
   ScoreFile f = scores();
@@ -555,16 +567,16 @@ TEST_P(StopSignalTest, SavesTheAnswersAndTheTimeReallyLeft) {
   EXPECT_EQ(f.name, "STUDENT");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, TestModeStopSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
-TEST_F(FixtureTest, AStopAtTheLastQuestionDialogRecordsTheTestCompleted) {
+TEST_F(TestModeFixture, AStopAtTheLastQuestionDialogRecordsTheTestCompleted) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(39, '2')));
   EXPECT_EQ(run_and_signal(dir, "Space Right Enter", SIGTERM), kExitRegular);
   EXPECT_EQ(scores().status, 4);
   EXPECT_EQ(scores().answers, std::string(39, '2') + "1");
 }
 
-TEST_F(FixtureTest, AStopOnTheOpeningHelpPageChangesNothing) {
+TEST_F(TestModeFixture, AStopOnTheOpeningHelpPageChangesNothing) {
   dir.write_scores("STUDENT", 1234, 0, codes("12"));
   const std::string before = dir.read("ss_zeb.dat");
   EXPECT_EQ(run_and_signal(dir, "", SIGTERM), kExitRegular);
@@ -573,7 +585,7 @@ TEST_F(FixtureTest, AStopOnTheOpeningHelpPageChangesNothing) {
 
 // ---- The real course ----
 
-TEST_F(CourseTest, OneSkipFourAcrossTheFirstThreeQuestions) {
+TEST_F(TestModeCourse, OneSkipFourAcrossTheFirstThreeQuestions) {
   // The marker does the choosing, so the letter sets do not matter.
   RunResult r = run(dir, "zeb_s", "Space Right Enter s Left Enter Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -581,7 +593,7 @@ TEST_F(CourseTest, OneSkipFourAcrossTheFirstThreeQuestions) {
   EXPECT_EQ(scores().status, 1);
 }
 
-TEST_F(CourseTest, QuestionTenToElevenAndBack) {
+TEST_F(TestModeCourse, QuestionTenToElevenAndBack) {
   dir.write_scores("STUDENT", 2100, 1, codes("222222222"));
   RunResult r = run(dir, "zeb_s", "Space dump s dump F3 dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
@@ -593,7 +605,7 @@ TEST_F(CourseTest, QuestionTenToElevenAndBack) {
   EXPECT_EQ(d[2]->rows, d[0]->rows);
 }
 
-TEST_F(CourseTest, ResumeAtSeventeenAndTheWholeWalkToTheReview) {
+TEST_F(TestModeCourse, ResumeAtSeventeenAndTheWholeWalkToTheReview) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(16, '1')));
   // 24 skips take questions 17 to 40.
   std::string keys = "Space dump";
@@ -611,7 +623,7 @@ TEST_F(CourseTest, ResumeAtSeventeenAndTheWholeWalkToTheReview) {
   EXPECT_EQ(scores().answers, std::string(16, '1') + std::string(24, '9'));
 }
 
-TEST_F(CourseTest, F8AfterTwelveAnsweredAndThreeSkipped) {
+TEST_F(TestModeCourse, F8AfterTwelveAnsweredAndThreeSkipped) {
   std::string keys = "Space";
   for (int i = 0; i < 12; ++i) keys += " Right Enter";
   keys += " s s s F8 dump Space Esc";
@@ -624,7 +636,7 @@ TEST_F(CourseTest, F8AfterTwelveAnsweredAndThreeSkipped) {
   EXPECT_EQ(d[0]->text(21, 25, 26), " Questions skipped       3");
 }
 
-TEST_F(CourseTest, F9OpensAChartExactlyOnTheQuestionsThatHaveOne) {
+TEST_F(TestModeCourse, F9OpensAChartExactlyOnTheQuestionsThatHaveOne) {
   // On a question without a chart F9 does nothing and the Space after it
   // only moves the marker, which "s" then ignores.
   std::string keys = "Space";
