@@ -302,13 +302,19 @@ void sleep_until(uint32_t second) {
 
 // ---- Printer ----
 
+// Waiting for the printer is a wait like any other: the student sees the
+// screen as it stands (the score program's printing notice).
 uint8_t printer_status() {
+  g_console->present();
   int forced = g_console->printer_status_override();
   if (forced >= 0) return static_cast<uint8_t>(forced);
   return printer::status();
 }
 
-bool printer_write(std::string_view bytes) { return printer::write(bytes); }
+bool printer_write(std::string_view bytes) {
+  g_console->present();
+  return printer::write(bytes);
+}
 
 // ---- Program start ----
 
@@ -343,7 +349,8 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
     sa.sa_handler = SIG_DFL;
     for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) sigaction(sig, &sa, nullptr);
     g_console->prepare_child_environment();
-    char* args[] = {const_cast<char*>("exec"), const_cast<char*>(argument), nullptr};
+    // The argument is the program's argv[0], the one thing it is given.
+    char* args[] = {const_cast<char*>(argument), nullptr};
     execv(path.c_str(), args);
     int e = errno;
     ssize_t ignored = ::write(report[1], &e, sizeof e);

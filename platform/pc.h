@@ -84,7 +84,7 @@ bool printer_write(std::string_view bytes);
 
 // ---- DOS program start ----
 // Starts a program by its protocol name ("zeb_s.exe" -> ./zeb_s) with one
-// argument and waits for it. Returns its exit byte, or -1 with *error set
+// argument, its argv[0] ("exec"), and waits for it. Returns its exit byte, or -1 with *error set
 // to the system's error number when it could not be started.
 int run_program(std::string_view protocol_name, const char* argument, int* error);
 

@@ -96,9 +96,15 @@ bool ensure_open() {
     case TargetKind::kFile:
       g.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       return g.fd >= 0;
-    case TargetKind::kDevice:
+    case TargetKind::kDevice: {
+      // Opened without blocking so an off-line printer cannot hang the
+      // open; the writes then wait for a slow printer instead of failing.
       g.fd = open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      return g.fd >= 0;
+      if (g.fd < 0) return false;
+      int flags = fcntl(g.fd, F_GETFL);
+      if (flags >= 0) fcntl(g.fd, F_SETFL, flags & ~O_NONBLOCK);
+      return true;
+    }
     case TargetKind::kCommand: return open_command();
   }
   return false;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "material/score_file.h"
-#include "platform/machine.h"
 #include "platform/pc.h"
 #include "score/analysis.h"
 #include "screen/screen.h"
@@ -64,9 +63,6 @@ void print_report() {
   screen::show_window(kNoticeWindow);
   WINDOW_XY(kNoticeWindow, 1, 7);
   WINDOW_PUTS(kNoticeWindow, "P R I N T I N G", kGreen);
-  // The terminal shows video memory only at key waits; a slow printer would
-  // otherwise block with the notice never seen.
-  pc::console().present();
   if (screen::check_printer() == 0) {
     // Each line goes to the printer as soon as it is made, while the
     // notice is up; a printer that fails part-way is not noticed.

@@ -4,7 +4,7 @@
 // picture with labels, a child program, a sleep and a fatal exit.
 //
 // Keys: g picture (any key returns), c child, s sleep two seconds,
-// f fatal exit, q quit. Started as "demo child", it is the child program.
+// f fatal exit, q quit. Started with argv[0] "child", it is the child program.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   pc::boot("demo");
   pc::set_stop_hook(stop_hook);
   pc::set_cursor_shape(0, 0);
-  if (argc > 1 && std::strcmp(argv[1], "child") == 0) return child_main();
+  if (argc > 0 && std::strcmp(argv[0], "child") == 0) return child_main();
   g_start = pc::clock_seconds();
   draw_all();
   for (;;) {
