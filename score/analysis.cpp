@@ -64,7 +64,10 @@ void read_topic_file(AnswerKey& key) {
 Totals tally_answers(const int16_t (&answers)[material::kQuestions], const AnswerKey& key) {
   Totals totals;
   for (int i = 0; i < material::kQuestions; ++i) {
-    bool right = answers[i] == key.best_answers[i];
+    // Only a choice 1 to 4 can be right: a damaged key's 0 or 9 must not
+    // turn unanswered and skipped questions into correct ones.
+    int best = key.best_answers[i];
+    bool right = best >= 1 && best <= 4 && answers[i] == best;
     if (right) ++totals.correct;
     // Topics 7 to 9 only come from a damaged file; they have no slot.
     int t = key.topics[i];

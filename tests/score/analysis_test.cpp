@@ -84,12 +84,15 @@ TEST(Tally, TopicsOutsideTheTableAreNotCountedInAnySlot) {
   EXPECT_EQ(t.tally.correct[1], 30);
 }
 
-TEST(Tally, MissingKeyEntriesMatchUnanswered) {
-  AnswerKey key;  // a topic file with nothing after its heading
+TEST(Tally, UnansweredAndSkippedNeverMatchADamagedKey) {
+  AnswerKey key;  // a topic file with nothing after its heading: best answers 0
   int16_t answers[40] = {};
   Totals t = tally_answers(answers, key);
-  EXPECT_EQ(t.correct, 40);
+  EXPECT_EQ(t.correct, 0);
   EXPECT_EQ(t.tally.questions[0], 40);
+  for (int16_t& b : key.best_answers) b = 9;  // a key of 9s against skipped answers
+  for (int16_t& a : answers) a = 9;
+  EXPECT_EQ(tally_answers(answers, key).correct, 0);
 }
 
 TEST(Labels, AreThirtyCharacters) {
