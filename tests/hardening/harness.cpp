@@ -1,0 +1,147 @@
+#include "tests/hardening/harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace zeb::testing {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+pid_t launch(const CourseDir& dir, const std::vector<std::string>& argv, const std::string& script,
+             const Env& env) {
+  dir.write(".script", script);
+  std::string dump = dir.file(".dump");
+  std::string out = dir.file(".stdout");
+  std::remove(dump.c_str());
+  // Open to everybody: some runs drop to an unprivileged user.
+  int fd = open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd >= 0) {
+    fchmod(fd, 0666);
+    close(fd);
+  }
+  std::vector<std::string> words = argv;
+  if (words.back() != "exec") {
+    words.back() = "./" + words.back();
+    words.push_back("exec");
+  }
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  if (chdir(dir.path().c_str()) != 0) _exit(120);
+  int in = open(".script", O_RDONLY);
+  int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (in < 0 || o < 0 || err < 0) _exit(121);
+  dup2(in, 0);
+  dup2(o, 1);
+  dup2(err, 2);
+  setenv("ZEB_CONSOLE", "script", 1);
+  setenv("ZEB_DUMP", dump.c_str(), 1);
+  unsetenv("ZEB_PRINTER");
+  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(122);
+}
+
+Ended collect(const CourseDir& dir, pid_t pid, int timeout_ms) {
+  Ended e;
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      e.timed_out = true;
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  e.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  e.out = slurp(dir.file(".stdout"));
+  e.screens = parse_dumps(slurp(dir.file(".dump")));
+  return e;
+}
+
+Ended run_wrapped(const CourseDir& dir, const std::vector<std::string>& argv,
+                  const std::string& script, const Env& env, int timeout_ms) {
+  return collect(dir, launch(dir, argv, script, env), timeout_ms);
+}
+
+std::string fatal_report(const std::string& message, const std::string& tag) {
+  std::string out;
+  for (int i = 0; i < 23; ++i) out += "ERROR : " + message + " " + tag + "\n";
+  return out;
+}
+
+std::vector<std::string> score_temps(const CourseDir& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.path().c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d))
+    if (std::strncmp(e->d_name, ".ss_zeb.dat.", 12) == 0) names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+std::string score_bytes(const std::string& name, int time_left, int status, int reserved,
+                        const std::string& answers40) {
+  char nums[64];
+  std::snprintf(nums, sizeof nums, "%04d\r\n%04d\r\n%d\r\n%02d\r\n", time_left, time_left, status,
+                reserved);
+  return name + "\r\n" + nums + answers40;
+}
+
+bool score_file_well_formed(const std::string& bytes, std::string* why) {
+  auto fail = [&](const std::string& w) {
+    if (why) *why = w;
+    return false;
+  };
+  std::size_t at = bytes.find("\r\n");
+  if (at == std::string::npos || at == 0 || at > 22) return fail("name line");
+  std::size_t pos = at + 2;
+  const int min_digits[4] = {4, 4, 1, 2};
+  for (int field = 0; field < 4; ++field) {
+    std::size_t end = bytes.find("\r\n", pos);
+    if (end == std::string::npos) return fail("number line " + std::to_string(field + 2));
+    std::string number = bytes.substr(pos, end - pos);
+    std::size_t digits_from = !number.empty() && number[0] == '-' ? 1 : 0;
+    if (number.size() - digits_from < static_cast<std::size_t>(min_digits[field]))
+      return fail("width of line " + std::to_string(field + 2));
+    for (std::size_t i = digits_from; i < number.size(); ++i)
+      if (number[i] < '0' || number[i] > '9') return fail("digits of line " + std::to_string(field + 2));
+    pos = end + 2;
+  }
+  std::string answers = bytes.substr(pos);
+  if (answers.size() != 40) return fail("answer count " + std::to_string(answers.size()));
+  for (char c : answers)
+    if (c != '0' && !(c >= '1' && c <= '4') && c != '9') return fail("answer code " + answers);
+  return true;
+}
+
+}  // namespace zeb::testing
