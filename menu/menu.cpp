@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform/dosfile.h"
+#include "material/score_file.h"
 #include "platform/pc.h"
 
 namespace zeb::menu {
@@ -36,35 +36,6 @@ constexpr StatusEntry kStatusTable[9] = {
     {" ", 2, {0, 5}, {5, 15}, "af"},
     {"Tutorial Mode completed", 4, {0, 2, 4, 5}, {5, 9, 13, 15}, "acef"},
 };
-
-// A number as "%d" reads it: white space skipped, an optional sign, then
-// digits. False, with the offending character left unread, when no digit
-// comes; the value is held to 16 bits so a damaged file cannot overflow it.
-bool read_int(pc::TextFile& file, int16_t& out) {
-  int ch = file.get();
-  while (ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f')
-    ch = file.get();
-  bool negative = false;
-  if (ch == '-' || ch == '+') {
-    negative = ch == '-';
-    ch = file.get();
-  }
-  if (ch < '0' || ch > '9') {
-    file.unget(ch);
-    return false;
-  }
-  long value = 0;
-  while (ch >= '0' && ch <= '9') {
-    if (value <= 32768) value = value * 10 + (ch - '0');
-    ch = file.get();
-  }
-  file.unget(ch);
-  if (negative) value = -value;
-  if (value > INT16_MAX) value = INT16_MAX;
-  if (value < INT16_MIN) value = INT16_MIN;
-  out = static_cast<int16_t>(value);
-  return true;
-}
 
 void put_at(int row, int col, const char* text, int attr) {
   WINDOW_XY(kMenuWindow, row, col);
@@ -114,18 +85,13 @@ const StatusEntry& status_entry(int status) {
 }
 
 void READ_SCORES(MenuScores& scores) {
-  pc::TextFile file;
-  if (!file.open("ss_zeb.dat")) fatal_error(kMsgCantOpen, "READ_SCORES");
-  if (!file.gets(scores.student_name, sizeof scores.student_name))
-    fatal_error(kMsgIoError, "READ_SCORES");
-  // Only the third number matters here; a number that cannot be read
-  // leaves the value from the last reading.
-  int16_t dropped = 0;
-  read_int(file, dropped);
-  read_int(file, dropped);
-  read_int(file, scores.status);
-  read_int(file, dropped);
-  file.close();
+  // The suite's one reader; a number it cannot read keeps the value of the
+  // last reading, as the status passed in here.
+  material::ScoreRecord record;
+  record.status = scores.status;
+  material::READ_SCORES(record);
+  std::memcpy(scores.student_name, record.student_name, sizeof scores.student_name);
+  scores.status = record.status;
 }
 
 int choose(const StatusEntry& entry, const HelpBuffer& help) {

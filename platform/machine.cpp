@@ -70,18 +70,24 @@ void scroll_graphics_up() {
   std::fill(l.end() - kLabelCols, l.end(), 0);
 }
 
-void teletype_graphics(unsigned char ch) {
-  int& r = g_machine.cursor_row;
+// Carriage return, backspace and bell act alike in every mode.
+bool teletype_control(unsigned char ch) {
   int& c = g_machine.cursor_col;
   if (ch == '\r') {
     c = 0;
-    return;
+    return true;
   }
   if (ch == '\b') {
     if (c > 0) --c;
-    return;
+    return true;
   }
-  if (ch == 7) return;
+  return ch == 7;
+}
+
+void teletype_graphics(unsigned char ch) {
+  int& r = g_machine.cursor_row;
+  int& c = g_machine.cursor_col;
+  if (teletype_control(ch)) return;
   if (ch == '\n') {
     if (r < kRows - 1) {
       ++r;
@@ -105,15 +111,7 @@ void teletype_graphics(unsigned char ch) {
 void teletype_text(unsigned char ch) {
   int& r = g_machine.cursor_row;
   int& c = g_machine.cursor_col;
-  if (ch == '\r') {
-    c = 0;
-    return;
-  }
-  if (ch == '\b') {
-    if (c > 0) --c;
-    return;
-  }
-  if (ch == 7) return;
+  if (teletype_control(ch)) return;
   if (ch != '\n') {
     text_cells()[160 * r + 2 * c] = ch;  // the teletype keeps the attribute
     if (++c < kCols) return;
