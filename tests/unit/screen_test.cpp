@@ -6,6 +6,7 @@
 
 #include "platform/pc.h"
 #include "screen/screen.h"
+#include "tests/support/scenario.h"
 #include "tests/unit/subprocess.h"
 
 namespace zeb::screen {
@@ -319,6 +320,49 @@ TEST_F(Screen, ScrollLineUsesTheProgramsRectangle) {
   scroll_line(7);
   EXPECT_EQ(row_text(4, 4, 5), "line4");
   EXPECT_EQ(attr_at(3, 4), 0x00);
+}
+
+
+// The whole round trip as the console shows it: a framed, titled window with
+// highlighted text goes up over a screen and comes down, leaving every cell
+// and attribute as it was.
+TEST(Scenario, TitledWindowUpAndDownRestoresTheScreen) {
+  testing::ScratchDir dir;
+  std::string dump = dir.path() + "/dump";
+  run_in_child(
+      [&] {
+        boot_script();
+        setenv("ZEB_DUMP", dump.c_str(), 1);
+        for (int r = 0; r < 25; ++r)
+          for (int c = 0; c < 80; ++c)
+            put_cell(r, c, static_cast<char>('a' + (r + c) % 26), static_cast<uint8_t>(r * 3 + c % 7));
+        MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
+        show(0);
+        MAKE_WINDOW(5, " NOTES ", 4, 10, 12, 60, 1);
+        pc::read_key();  // dump 1: the screen before
+        show(5);
+        clear_window(5);
+        WINDOW_XY(5, 1, 2);
+        WINDOW_PUTS(5, "plain {reverse} @yellow}", 0x0A);
+        pc::read_key();  // dump 2: the window
+        hide_window(5, 1);
+        pc::read_key();  // dump 3: after
+      },
+      "dump x dump x dump x");
+  auto screens = zeb::testing::parse_dumps(dir.read("dump"));
+  ASSERT_EQ(screens.size(), 3u);
+  const auto& before = screens[0];
+  const auto& up = screens[1];
+  const auto& after = screens[2];
+  EXPECT_EQ(up.text(4, 10, 1), "\u250C");
+  EXPECT_EQ(up.text(4, 31, 7), " NOTES ");  // column 10 + (60 - 10 - 7) / 2
+  EXPECT_EQ(up.text(6, 13, 21), "plain reverse yellow ");
+  EXPECT_EQ(up.attr(6, 13), 0x0A);
+  EXPECT_EQ(up.attr(6, 19), 0x70);
+  EXPECT_EQ(up.attr(6, 27), 0x0E);
+  EXPECT_EQ(up.attr(5, 30), 0x07);  // cleared interior
+  EXPECT_EQ(after.rows, before.rows);
+  EXPECT_EQ(after.attrs, before.attrs);
 }
 
 // ---- Help ----
