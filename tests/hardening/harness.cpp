@@ -126,6 +126,7 @@ bool score_file_well_formed(const std::string& bytes, std::string* why) {
   if (at == std::string::npos || at == 0 || at > 22) return fail("name line");
   std::size_t pos = at + 2;
   const int min_digits[4] = {4, 4, 1, 2};
+  std::string first_time;
   for (int field = 0; field < 4; ++field) {
     std::size_t end = bytes.find("\r\n", pos);
     if (end == std::string::npos) return fail("number line " + std::to_string(field + 2));
@@ -135,6 +136,8 @@ bool score_file_well_formed(const std::string& bytes, std::string* why) {
       return fail("width of line " + std::to_string(field + 2));
     for (std::size_t i = digits_from; i < number.size(); ++i)
       if (number[i] < '0' || number[i] > '9') return fail("digits of line " + std::to_string(field + 2));
+    if (field == 0) first_time = number;
+    if (field == 1 && number != first_time) return fail("the two time lines differ");
     pos = end + 2;
   }
   std::string answers = bytes.substr(pos);
