@@ -62,8 +62,9 @@ bool forward_step() {
     prog.position = 0;
     prog.start_line = start_of(prog, 0);
   }
-  // The fourth file may hold fewer than ten questions.
-  if (prog.start_line == 0 && prog.file == 4) {
+  // The fourth file may hold fewer than ten questions. A damaged file may
+  // hold none; there is no question before the first to step back to.
+  if (prog.start_line == 0 && prog.file == 4 && prog.position > 0) {
     prog.position -= 1;
     prog.start_line = start_of(prog, prog.position);
     return boundary_continues(kLastQuestionMessage, kResultPrevious);
