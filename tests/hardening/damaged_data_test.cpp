@@ -224,8 +224,9 @@ TEST(DamagedWalk, ReachesEveryCourseFile) {
     CourseDir dir;
     dir.write("ss_zeb.dat", scores_for(p));
     std::string trace = dir.file(".trace");
+    // The leak checker of the sanitizer build cannot run under a tracer.
     Ended e = run_wrapped(dir, {"strace", "-o", trace, "-e", "trace=openat", p.name}, p.script,
-                          {{"ZEB_GRAPHICS", "1"}});
+                          {{"ZEB_GRAPHICS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
     EXPECT_EQ(e.exit_code, 157);
     std::string opened = dir.read(".trace");
     for (const Kind& k : kinds()) {
