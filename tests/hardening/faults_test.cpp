@@ -238,8 +238,14 @@ std::vector<pid_t> children_of(pid_t pid) {
   if (proc == nullptr) return kids;
   while (dirent* e = readdir(proc)) {
     if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
-    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Processes come and go while we look; a vanished one reads as empty.
+    std::string stat;
+    if (std::FILE* in = std::fopen((std::string("/proc/") + e->d_name + "/stat").c_str(), "r")) {
+      char buf[512];
+      std::size_t n = std::fread(buf, 1, sizeof buf, in);
+      stat.assign(buf, n);
+      std::fclose(in);
+    }
     std::size_t close_paren = stat.rfind(')');
     if (close_paren == std::string::npos) continue;
     char state = 0;
