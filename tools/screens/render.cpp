@@ -1,0 +1,196 @@
+// Renders scripted-console dumps as PNG pictures in the PC's colours, with
+// a VGA console font: 8x16 cells for the text screens, the 320x200 picture
+// doubled with 8x8 captions in the graphics mode.
+//
+//   zeb_render FONT16.psf.gz FONT8.psf.gz DUMPFILE OUT.png [INDEX]
+//
+// INDEX picks one dump of the file (0 = first, -1 = last, the default).
+#include <png.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scenario.h"
+
+namespace {
+
+struct Font {
+  int height = 0;
+  std::vector<uint8_t> glyphs;           // 8 pixels wide, `height` rows
+  std::map<char32_t, int> index;         // Unicode -> glyph
+};
+
+bool read_gz(const char* path, std::string* out) {
+  gzFile f = gzopen(path, "rb");
+  if (!f) return false;
+  char buf[8192];
+  int n;
+  while ((n = gzread(f, buf, sizeof buf)) > 0) out->append(buf, static_cast<std::size_t>(n));
+  gzclose(f);
+  return true;
+}
+
+// PSF version 1 with its Unicode table, as the console fonts are shipped.
+bool load_font(const char* path, Font* font) {
+  std::string d;
+  if (!read_gz(path, &d) || d.size() < 4 || static_cast<uint8_t>(d[0]) != 0x36 ||
+      static_cast<uint8_t>(d[1]) != 0x04)
+    return false;
+  int mode = static_cast<uint8_t>(d[2]);
+  font->height = static_cast<uint8_t>(d[3]);
+  int count = mode & 1 ? 512 : 256;
+  std::size_t glyph_bytes = static_cast<std::size_t>(count * font->height);
+  if (d.size() < 4 + glyph_bytes) return false;
+  font->glyphs.assign(d.begin() + 4, d.begin() + 4 + static_cast<long>(glyph_bytes));
+  std::size_t i = 4 + glyph_bytes;
+  for (int g = 0; g < count && i + 1 < d.size(); i += 2) {
+    unsigned v = static_cast<uint8_t>(d[i]) | (static_cast<uint8_t>(d[i + 1]) << 8);
+    if (v == 0xFFFF) {
+      ++g;
+      continue;
+    }
+    if (v != 0xFFFE) font->index.emplace(static_cast<char32_t>(v), g);
+  }
+  return true;
+}
+
+std::vector<char32_t> decode_utf8(const std::string& s) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t v = len == 1 ? c : c & (0xFF >> (len + 1));
+    for (int k = 1; k < len && i + static_cast<std::size_t>(k) < s.size(); ++k)
+      v = (v << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    out.push_back(v);
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+// The sixteen text colours of the PC, and mode 4's default palette.
+constexpr std::array<uint32_t, 16> kText = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::array<uint32_t, 4> kMode4 = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+
+struct Image {
+  int w, h;
+  std::vector<uint32_t> px;
+  void set(int x, int y, uint32_t c) { px[static_cast<std::size_t>(y * w + x)] = c; }
+};
+
+// Draws one glyph; `scale` doubles it for the graphics mode's 8x8 captions.
+void draw_glyph(Image& img, const Font& f, char32_t ch, int x0, int y0, int scale, uint32_t fg,
+                uint32_t bg) {
+  auto it = f.index.find(ch);
+  int g = it == f.index.end() ? -1 : it->second;
+  if (g < 0 && ch != U' ' && ch != 0xA0) {
+    auto q = f.index.find(U'?');
+    g = q == f.index.end() ? -1 : q->second;
+  }
+  for (int y = 0; y < f.height; ++y) {
+    uint8_t bits = g < 0 ? 0 : f.glyphs[static_cast<std::size_t>(g * f.height + y)];
+    for (int x = 0; x < 8; ++x) {
+      uint32_t c = (bits & (0x80 >> x)) ? fg : bg;
+      for (int sy = 0; sy < scale; ++sy)
+        for (int sx = 0; sx < scale; ++sx) img.set(x0 + x * scale + sx, y0 + y * scale + sy, c);
+    }
+  }
+}
+
+bool write_png(const Image& img, const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(img.w), static_cast<png_uint_32>(img.h), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<std::size_t>(img.w * 3));
+  for (int y = 0; y < img.h; ++y) {
+    for (int x = 0; x < img.w; ++x) {
+      uint32_t c = img.px[static_cast<std::size_t>(y * img.w + x)];
+      row[static_cast<std::size_t>(3 * x)] = static_cast<uint8_t>(c >> 16);
+      row[static_cast<std::size_t>(3 * x + 1)] = static_cast<uint8_t>(c >> 8);
+      row[static_cast<std::size_t>(3 * x + 2)] = static_cast<uint8_t>(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s FONT16.psf.gz FONT8.psf.gz DUMPFILE OUT.png [INDEX]\n", argv[0]);
+    return 2;
+  }
+  Font big, small;
+  if (!load_font(argv[1], &big) || !load_font(argv[2], &small)) {
+    std::fprintf(stderr, "cannot read the fonts %s, %s\n", argv[1], argv[2]);
+    return 1;
+  }
+  std::ifstream in(argv[3], std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto screens = zeb::testing::parse_dumps(ss.str());
+  if (screens.empty()) {
+    std::fprintf(stderr, "no dump in %s\n", argv[3]);
+    return 1;
+  }
+  long index = argc > 5 ? std::strtol(argv[5], nullptr, 10) : -1;
+  if (index < 0) index += static_cast<long>(screens.size());
+  if (index < 0 || index >= static_cast<long>(screens.size())) {
+    std::fprintf(stderr, "%s holds %zu dumps\n", argv[3], screens.size());
+    return 1;
+  }
+  const zeb::testing::Screen& s = screens[static_cast<std::size_t>(index)];
+  Image img{640, 25 * big.height, {}};
+  img.px.assign(static_cast<std::size_t>(img.w * img.h), 0);
+  if (s.mode == 4) {
+    img.h = 400;
+    img.px.assign(static_cast<std::size_t>(img.w * img.h), 0);
+    for (int y = 0; y < 200 && y < static_cast<int>(s.pixels.size()); ++y)
+      for (int x = 0; x < 320 && x < static_cast<int>(s.pixels[static_cast<std::size_t>(y)].size()); ++x) {
+        uint32_t c = kMode4[static_cast<std::size_t>((s.pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] - '0') & 3)];
+        for (int k = 0; k < 4; ++k) img.set(2 * x + (k & 1), 2 * y + (k >> 1), c);
+      }
+    for (int r = 0; r < 25 && r < static_cast<int>(s.labels.size()); ++r) {
+      auto cells = decode_utf8(s.labels[static_cast<std::size_t>(r)]);
+      for (int c = 0; c < 40 && c < static_cast<int>(cells.size()); ++c) {
+        if (cells[static_cast<std::size_t>(c)] == U' ') continue;  // no caption: the picture shows
+        draw_glyph(img, small, cells[static_cast<std::size_t>(c)], c * 16, r * 16, 2, kMode4[3], 0);
+      }
+    }
+    return write_png(img, argv[4]) ? 0 : 1;
+  }
+  for (int r = 0; r < 25 && r < static_cast<int>(s.rows.size()); ++r) {
+    auto cells = decode_utf8(s.rows[static_cast<std::size_t>(r)]);
+    for (int c = 0; c < 80 && c < static_cast<int>(cells.size()); ++c) {
+      uint8_t a = s.attr(r, c);
+      draw_glyph(img, big, cells[static_cast<std::size_t>(c)], c * 8, r * big.height, 1,
+                 kText[a & 15], kText[(a >> 4) & 7]);
+    }
+  }
+  return write_png(img, argv[4]) ? 0 : 1;
+}
