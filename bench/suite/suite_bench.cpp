@@ -18,43 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
+
 namespace fs = std::filesystem;
+using zeb::bench::cpu_ns;
+using zeb::bench::now_us;
+using zeb::bench::read_for;
 
 namespace {
 
 const char* const kPrograms[] = {"zeb_menu", "zeb_s", "zeb_st", "zeb_sx", "zeb_ss", "qs_set", "intro"};
-
-int64_t now_us() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// What arrives within `ms`, or until `quiet_ms` pass without output once
-// something came.
-std::string read_for(int fd, int ms, int quiet_ms) {
-  std::string out;
-  int64_t end = now_us() + ms * 1000LL;
-  int64_t last = now_us();
-  while (now_us() < end) {
-    if (quiet_ms > 0 && !out.empty() && now_us() - last >= quiet_ms * 1000LL) break;
-    struct pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 10) <= 0) continue;
-    char buf[4096];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    last = now_us();
-  }
-  return out;
-}
-
-long long cpu_ns(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = -1;
-  in >> ns;
-  return ns;
-}
 
 std::string course(const std::string& scores) {
   char tmpl[] = "/tmp/zeb-bench-XXXXXX";

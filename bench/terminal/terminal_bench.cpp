@@ -14,39 +14,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_util.h"
+
 namespace {
 
-int64_t now_ms() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+using zeb::bench::cpu_ns;
+using zeb::bench::read_for;
 
-// Reads what arrives within `ms`, or until `quiet_ms` pass without output.
-std::string read_for(int fd, int ms, int quiet_ms) {
-  std::string out;
-  int64_t end = now_ms() + ms;
-  int64_t last = now_ms();
-  while (now_ms() < end) {
-    if (quiet_ms > 0 && !out.empty() && now_ms() - last >= quiet_ms) break;
-    struct pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0) continue;
-    char buf[4096];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    last = now_ms();
-  }
-  return out;
-}
-
-// Nanoseconds the process has run on a CPU (first field of schedstat).
-long long cpu_ns(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = -1;
-  in >> ns;
-  return ns;
-}
+int64_t now_ms() { return zeb::bench::now_us() / 1000; }
 
 }  // namespace
 
