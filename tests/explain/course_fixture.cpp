@@ -2,50 +2,37 @@
 
 #include <cstdio>
 
+#include "tests/support/course_files.h"
+
 namespace zeb::testing::explain {
 namespace {
 
 const char kLetters[2][4] = {{'A', 'B', 'C', 'D'}, {'F', 'G', 'H', 'J'}};
-constexpr int kTextLines = 5;
 constexpr int kPassageTextLines = 12;
-
-std::string header_line(int number, const FixtureQuestion& q) {
-  char line[200];
-  int passage = (number - 1) / 10 + 1;
-  int topic = number % 3 + 1;
-  std::snprintf(line, sizeof line, "%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d", kTextLines,
-                q.choice_lines[0], q.choice_lines[1], q.choice_lines[2], q.choice_lines[3], 1,
-                number, q.best, 1, 2, 3, 4, passage, q.letter_set, topic, q.graph);
-  return line;
-}
-
-int block_length(const FixtureQuestion& q) {
-  return 1 + kTextLines + q.choice_lines[0] + q.choice_lines[1] + q.choice_lines[2] +
-         q.choice_lines[3] + 1;
-}
 
 std::string question_file(const FixtureCourse& course, int file) {
   int count = file == 4 ? course.questions_in_file4 : 10;
-  std::string index = "  0";
-  for (int k = 1; k <= 9; ++k) {
-    char field[16];
-    int length = k < count ? block_length(course.questions[static_cast<std::size_t>((file - 1) * 10 + k - 1)]) : 0;
-    std::snprintf(field, sizeof field, "%3d", length);
-    index += field;
-  }
-  std::string out = index + "\r\nplaceholder line\r\n";
+  std::vector<FixtureBlock> blocks;
   for (int p = 0; p < count; ++p) {
     int number = (file - 1) * 10 + p + 1;
     const FixtureQuestion& q = course.questions[static_cast<std::size_t>(number - 1)];
-    out += header_line(number, q) + "\r\n";
-    out += "Question " + std::to_string(number) + " asks which choice is best.\r\n";
-    for (int c = 1; c <= 4; ++c) out += choice_row(number, c, q.letter_set) + "\r\n";
-    for (int c = 1; c <= 4; ++c)
+    FixtureBlock b;
+    b.number = number;
+    b.best_answer = q.best;
+    b.passage = (number - 1) / 10 + 1;
+    b.letter_set = q.letter_set;
+    b.topic = number % 3 + 1;
+    b.graph = q.graph;
+    b.text.push_back("Question " + std::to_string(number) + " asks which choice is best.");
+    for (int c = 1; c <= 4; ++c) {
+      b.text.push_back(choice_row(number, c, q.letter_set));
       for (int l = 1; l <= q.choice_lines[static_cast<std::size_t>(c - 1)]; ++l)
-        out += explanation_line(number, c, l) + "\r\n";
-    out += "Hint of question " + std::to_string(number) + "\r\n";
+        b.choices[static_cast<std::size_t>(c - 1)].push_back(explanation_line(number, c, l));
+    }
+    b.hint = {"Hint of question " + std::to_string(number)};
+    blocks.push_back(b);
   }
-  return out;
+  return testing::question_file(blocks, "placeholder line");
 }
 
 std::string passage_file(int passage) {

@@ -4,28 +4,24 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/support/course_files.h"
+
 namespace zeb::testing {
 namespace {
 
-constexpr int kTextLines = 5;
-constexpr int kBlockLines = 1 + kTextLines + 4 + 1;  // header, text, 4 choices, hint
-
-std::string header_line(int q, int passage, int letter_set, int graph) {
-  char line[80];
-  std::snprintf(line, sizeof line, "%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d\r\n",
-                kTextLines, 1, 1, 1, 1, 1, q, 1, 1, 2, 3, 4, passage, letter_set, 1, graph);
-  return line;
-}
-
-std::string question_block(int q, int file, const FixtureCourse& course) {
-  const int letter_set = q % 2 == 0 ? 1 : 0;
-  const char* letters = letter_set ? "FGHJ" : "ABCD";
-  int graph = q == course.chart_question ? course.chart_number : 0;
-  std::string b = header_line(q, file, letter_set, graph);
-  b += fixture_question_text(q) + " of file " + std::to_string(file) + "\r\n";
-  for (int i = 0; i < 4; ++i) b += std::string(1, letters[i]) + "  choice " + std::to_string(i + 1) + "\r\n";
-  for (int i = 0; i < 4; ++i) b += "explanation " + std::to_string(i + 1) + "\r\n";
-  b += "hint\r\n";
+FixtureBlock question_block(int q, int file, const FixtureCourse& course) {
+  FixtureBlock b;
+  b.number = q;
+  b.passage = file;
+  b.letter_set = q % 2 == 0 ? 1 : 0;
+  b.graph = q == course.chart_question ? course.chart_number : 0;
+  const char* letters = b.letter_set ? "FGHJ" : "ABCD";
+  b.text.push_back(fixture_question_text(q) + " of file " + std::to_string(file));
+  for (int i = 0; i < 4; ++i) {
+    b.text.push_back(std::string(1, letters[i]) + "  choice " + std::to_string(i + 1));
+    b.choices[static_cast<std::size_t>(i)] = {"explanation " + std::to_string(i + 1)};
+  }
+  b.hint = {"hint"};
   return b;
 }
 
@@ -36,14 +32,9 @@ std::string fixture_question_text(int q) { return "Fixture question " + std::to_
 void write_fixture_course(const CourseDir& dir, const FixtureCourse& course) {
   for (int file = 1; file <= 4; ++file) {
     int count = file == 4 ? course.questions_in_file4 : 10;
-    std::string index = "  0";
-    for (int k = 1; k <= 9; ++k) {
-      char field[8];
-      std::snprintf(field, sizeof field, "%3d", k < count ? kBlockLines : 0);
-      index += field;
-    }
-    std::string text = index + "\r\nplaceholder\r\n";
-    for (int p = 0; p < count; ++p) text += question_block(10 * (file - 1) + p + 1, file, course);
+    std::vector<FixtureBlock> blocks;
+    for (int p = 0; p < count; ++p) blocks.push_back(question_block(10 * (file - 1) + p + 1, file, course));
+    std::string text = question_file(blocks);
     char name[16];
     std::snprintf(name, sizeof name, "zebs%02d.dat", file);
     dir.write(name, text);

@@ -2,49 +2,31 @@
 
 #include <cstdio>
 
+#include "tests/support/course_files.h"
+
 namespace zeb::testing {
 namespace {
 
 const char* const kLetters[2] = {"ABCD", "FGHJ"};
 
-std::string fields(const std::vector<int>& values) {
-  std::string out;
-  char f[8];
-  for (int v : values) {
-    std::snprintf(f, sizeof f, "%3d", v);
-    out += f;
-  }
-  return out;
-}
-
-std::vector<std::string> block(const FixtureQuestion& fq) {
-  std::vector<std::string> lines;
-  std::vector<int> header{kTextRows};
-  for (int c : fq.choice_lines) header.push_back(c);
-  header.push_back(fq.hint_lines);
-  header.push_back(fq.number);
-  header.push_back(fq.best_answer);
-  for (int c = 0; c < 4; ++c) header.push_back(kChoiceRow0 + c);
-  header.push_back(fq.passage);
-  header.push_back(fq.letter_set);
-  header.push_back(fq.topic);
-  header.push_back(fq.graph);
-  lines.push_back(fields(header));
-  lines.push_back("Question " + std::to_string(fq.number) + ": which choice fits best?");
-  for (int c = 0; c < 4; ++c)
-    lines.push_back(std::string(1, kLetters[fq.letter_set][c]) + "  choice " +
-                    std::to_string(c + 1) + " of question " + std::to_string(fq.number));
-  for (int c = 0; c < 4; ++c)
+FixtureBlock block(const FixtureQuestion& fq) {
+  FixtureBlock b;
+  b.number = fq.number;
+  b.best_answer = fq.best_answer;
+  for (int c = 0; c < 4; ++c) b.choice_rows[static_cast<std::size_t>(c)] = kChoiceRow0 + c;
+  b.passage = fq.passage;
+  b.letter_set = fq.letter_set;
+  b.topic = fq.topic;
+  b.graph = fq.graph;
+  b.text.push_back("Question " + std::to_string(fq.number) + ": which choice fits best?");
+  for (int c = 0; c < 4; ++c) {
+    b.text.push_back(std::string(1, kLetters[fq.letter_set][c]) + "  choice " + std::to_string(c + 1) +
+                     " of question " + std::to_string(fq.number));
     for (int k = 1; k <= fq.choice_lines[static_cast<std::size_t>(c)]; ++k)
-      lines.push_back(explanation_line(fq.number, c + 1, k));
-  for (int k = 1; k <= fq.hint_lines; ++k) lines.push_back(hint_line(fq.number, k));
-  return lines;
-}
-
-std::string dos_text(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
+      b.choices[static_cast<std::size_t>(c)].push_back(explanation_line(fq.number, c + 1, k));
+  }
+  for (int k = 1; k <= fq.hint_lines; ++k) b.hint.push_back(hint_line(fq.number, k));
+  return b;
 }
 
 }  // namespace
@@ -84,19 +66,15 @@ char FixtureCourse::wrong_letter(int number, int skip) const {
 
 void FixtureCourse::write_to(const CourseDir& dir) const {
   for (int f = 1; f <= 4; ++f) {
-    std::vector<std::vector<std::string>> blocks;
+    std::vector<FixtureBlock> blocks;
     for (int p = 0; p < 10; ++p) blocks.push_back(block(q(10 * (f - 1) + p + 1)));
-    std::vector<int> index{0};
-    for (int k = 0; k < 9; ++k) index.push_back(static_cast<int>(blocks[static_cast<std::size_t>(k)].size()));
-    std::vector<std::string> lines{fields(index), "placeholder"};
-    for (const auto& b : blocks) lines.insert(lines.end(), b.begin(), b.end());
-    dir.write("zebs0" + std::to_string(f) + ".dat", dos_text(lines));
+    dir.write("zebs0" + std::to_string(f) + ".dat", question_file(blocks));
   }
   for (int p = 1; p <= 7; ++p) {
     std::vector<std::string> lines{fields({passage_lines})};
     for (int k = 1; k <= passage_lines; ++k)
       lines.push_back("Passage " + std::to_string(p) + " line " + std::to_string(k + 1));
-    dir.write("zebs0" + std::to_string(p) + ".p1", dos_text(lines));
+    dir.write("zebs0" + std::to_string(p) + ".p1", dos_lines(lines));
   }
   // Help: page 0 is lines 2-3, page 1 lines 4-5.
   std::vector<int> table(18, 0);
@@ -104,7 +82,7 @@ void FixtureCourse::write_to(const CourseDir& dir) const {
   table[1] = 4;
   table[9] = 3;
   table[10] = 5;
-  dir.write("zeb_st.hlp", dos_text({fields(table), "TUTORIAL HELP PAGE ZERO", "Space to begin",
+  dir.write("zeb_st.hlp", dos_lines({fields(table), "TUTORIAL HELP PAGE ZERO", "Space to begin",
                                     "TUTORIAL HELP PAGE ONE", "Space to go back"}));
   for (int g = 1; g <= 4; ++g) dir.write("zebs0" + std::to_string(g) + ".g1", std::string("\x00\x00\xff", 3));
 }

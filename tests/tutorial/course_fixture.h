@@ -23,7 +23,6 @@ struct FixtureQuestion {
 // Text rows of every fixture question: row 0 the question, rows 1-4 the
 // four choices, each starting with its letter.
 constexpr int kChoiceRow0 = 1;
-constexpr int kTextRows = 5;
 
 struct FixtureCourse {
   std::array<FixtureQuestion, 40> questions;
