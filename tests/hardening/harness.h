@@ -11,22 +11,9 @@
 
 namespace zeb::testing {
 
-using Env = std::map<std::string, std::string>;
+// How a run ended (the scenario harness's result).
+using Ended = RunResult;
 
-struct Ended {
-  int exit_code = -1;   // exit byte, or 128 + signal
-  bool timed_out = false;
-  std::string out;      // standard output
-  std::vector<Screen> screens;
-};
-
-// Starts `argv` (its last word names the program, run as "./NAME exec"
-// unless `argv` already ends with "exec") in the course directory with
-// the scripted console and the key script on standard input.
-pid_t launch(const CourseDir& dir, const std::vector<std::string>& argv, const std::string& script,
-             const Env& env = {});
-// Waits for the process; after `timeout_ms` it is killed and timed_out set.
-Ended collect(const CourseDir& dir, pid_t pid, int timeout_ms = 60000);
 Ended run_wrapped(const CourseDir& dir, const std::vector<std::string>& argv,
                   const std::string& script, const Env& env = {}, int timeout_ms = 60000);
 

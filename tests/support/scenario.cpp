@@ -1,9 +1,12 @@
 #include "tests/support/scenario.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -150,36 +154,70 @@ void CourseDir::write_scores(const std::string& name, int time_left, int status,
   write("ss_zeb.dat", name + "\r\n" + nums + answers40);
 }
 
+pid_t launch(const CourseDir& dir, const std::vector<std::string>& argv, const std::string& script,
+             const Env& env) {
+  dir.write(".script", script);
+  std::string dump = dir.file(".dump");
+  std::string out = dir.file(".stdout");
+  std::remove(dump.c_str());
+  // Open to everybody: some runs drop to an unprivileged user.
+  int fd = open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd >= 0) {
+    fchmod(fd, 0666);
+    close(fd);
+  }
+  std::vector<std::string> words = argv;
+  if (words.back() != "exec") {
+    words.back() = "./" + words.back();
+    words.push_back("exec");
+  }
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  if (chdir(dir.path().c_str()) != 0) _exit(120);
+  int in = open(".script", O_RDONLY);
+  int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (in < 0 || o < 0 || err < 0) _exit(121);
+  dup2(in, 0);
+  dup2(o, 1);
+  dup2(err, 2);
+  setenv("ZEB_CONSOLE", "script", 1);
+  setenv("ZEB_DUMP", dump.c_str(), 1);
+  unsetenv("ZEB_PRINTER");
+  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(122);
+}
+
+RunResult collect(const CourseDir& dir, pid_t pid, int timeout_ms) {
+  RunResult r;
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      r.timed_out = true;
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = slurp(dir.file(".stdout"));
+  r.screens = parse_dumps(slurp(dir.file(".dump")));
+  return r;
+}
+
 RunResult run(const CourseDir& dir, const std::string& program, const std::string& script,
               const std::map<std::string, std::string>& env) {
-  std::string script_path = dir.file(".script");
-  std::string dump_path = dir.file(".dump");
-  std::string out_path = dir.file(".stdout");
-  dir.write(".script", script);
-  std::remove(dump_path.c_str());
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(120);
-    int in = open(script_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) _exit(121);
-    dup2(in, 0);
-    dup2(out, 1);
-    setenv("ZEB_CONSOLE", "script", 1);
-    setenv("ZEB_DUMP", dump_path.c_str(), 1);
-    unsetenv("ZEB_PRINTER");
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::string exe = "./" + program;
-    execl(exe.c_str(), "exec", static_cast<char*>(nullptr));
-    _exit(122);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = slurp(out_path);
-  r.screens = parse_dumps(slurp(dump_path));
-  return r;
+  return collect(dir, launch(dir, {program}, script, env));
 }
 
 }  // namespace zeb::testing

@@ -3,6 +3,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -36,7 +38,8 @@ struct Screen {
 std::vector<Screen> parse_dumps(const std::string& text);
 
 struct RunResult {
-  int exit_code = -1;          // the exit byte (-99 reads as 157)
+  int exit_code = -1;          // the exit byte (-99 reads as 157), or 128 + signal
+  bool timed_out = false;      // killed after the time allowed
   std::string out;             // standard output
   std::vector<Screen> screens;  // every dump, in order
   const Screen& last() const { return screens.back(); }
@@ -64,6 +67,19 @@ class CourseDir {
  private:
   std::string path_;
 };
+
+using Env = std::map<std::string, std::string>;
+
+// Starts `argv` (its last word names the program, run as "./NAME exec"
+// unless `argv` already ends with "exec"; words before it are a wrapper
+// such as strace, found on PATH) in the course directory, in a process
+// group of its own, with the scripted console and the key script on
+// standard input.
+pid_t launch(const CourseDir& dir, const std::vector<std::string>& argv, const std::string& script,
+             const Env& env = {});
+// Waits for the process; after `timeout_ms` its group is killed and
+// timed_out set.
+RunResult collect(const CourseDir& dir, pid_t pid, int timeout_ms = 60000);
 
 // Runs a program of the suite ("zeb_s", "zeb_menu", ...) in the directory
 // with the key script on standard input. `env` adds or overrides settings
