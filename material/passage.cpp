@@ -56,7 +56,7 @@ void write_row(const PassageState& state, int row, int line) {
 }  // namespace
 
 void show_passage(PassageState& state) {
-  state.passage_lines = static_cast<int16_t>(read_field(state.buffer.line(1), 0));
+  state.passage_lines = static_cast<int16_t>(screen::read_field(state.buffer.line(1), 0));
   state.passage_top = 2;
   state.passage_bottom = 7;
   clear_window(kPassageWindow);

@@ -8,6 +8,8 @@
 
 namespace zeb::material {
 
+using screen::read_field;
+
 const char* const kQuestionFileNames[5] = {"        ", "zebs01.dat", "zebs02.dat", "zebs03.dat",
                                            "zebs04.dat"};
 
@@ -22,20 +24,6 @@ const char* QuestionBuffer::line(int n) const {
 }
 
 char* QuestionBuffer::slot(int n) { return data_[n]; }
-
-int read_field(const char* line, int column) {
-  if (column < 0 || column >= static_cast<int>(std::strlen(line))) return 0;
-  const char* p = line + column;
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-  bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
-  int value = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (value < 10000) value = value * 10 + (*p - '0');
-    ++p;
-  }
-  return negative ? -value : value;
-}
 
 void READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions& options) {
   uint32_t started = options.deadline ? pc::clock_seconds() : 0;

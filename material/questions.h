@@ -45,9 +45,6 @@ struct ReadFileOptions {
 
 void READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions& options = {});
 
-// A numeric field: blanks skipped, optional sign, digits.
-int read_field(const char* line, int column);
-
 struct QuestionHeader {
   int text_lines = 0;
   int choice_lines[4] = {};

@@ -9,18 +9,6 @@ namespace {
 constexpr int kSlotBytes = 75;
 constexpr int kReadChars = 74;
 
-// A number of the page table: leading blanks skipped, digits up to the
-// first non-digit. A column past the line's end reads as 0.
-int number_at(const char* line, int column) {
-  int length = static_cast<int>(std::strlen(line));
-  if (column >= length) return 0;
-  const char* p = line + column;
-  while (*p == ' ') ++p;
-  int value = 0;
-  while (*p >= '0' && *p <= '9' && value < 10000) value = value * 10 + (*p++ - '0');
-  return value;
-}
-
 }  // namespace
 
 HelpBuffer::HelpBuffer(int line_limit)
@@ -35,8 +23,22 @@ const char* HelpBuffer::line(int n) const {
 
 char* HelpBuffer::slot(int n) { return data_.get() + n * kSlotBytes; }
 
-int HelpBuffer::page_first(int page) const { return number_at(line(1), 3 * page); }
-int HelpBuffer::page_last(int page) const { return number_at(line(1), 27 + 3 * page); }
+int read_field(const char* line, int column) {
+  if (column < 0 || column >= static_cast<int>(std::strlen(line))) return 0;
+  const char* p = line + column;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  int value = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (value < 10000) value = value * 10 + (*p - '0');
+    ++p;
+  }
+  return negative ? -value : value;
+}
+
+int HelpBuffer::page_first(int page) const { return read_field(line(1), 3 * page); }
+int HelpBuffer::page_last(int page) const { return read_field(line(1), 27 + 3 * page); }
 
 void HELP_FILE(HelpBuffer& buffer, const char* file_name) {
   pc::TextFile file;

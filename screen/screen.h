@@ -118,6 +118,12 @@ void draw_title(int slot);
 void save_under(int slot);
 void restore_under(int slot);
 
+// A number of the three-column fields of the course files (help page
+// tables, question headers and index lines, the passage count): read from
+// the column on, blanks skipped, an optional sign, digits; a column past
+// the line's end reads as 0.
+int read_field(const char* line, int column);
+
 // ---- Help ----
 class HelpBuffer {
  public:
