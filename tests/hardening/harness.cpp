@@ -12,12 +12,6 @@ Ended run_wrapped(const CourseDir& dir, const std::vector<std::string>& argv,
   return collect(dir, launch(dir, argv, script, env), timeout_ms);
 }
 
-std::string fatal_report(const std::string& message, const std::string& tag) {
-  std::string out;
-  for (int i = 0; i < 23; ++i) out += "ERROR : " + message + " " + tag + "\n";
-  return out;
-}
-
 std::vector<std::string> score_temps(const CourseDir& dir) {
   std::vector<std::string> names;
   DIR* d = opendir(dir.path().c_str());

@@ -17,9 +17,6 @@ using Ended = RunResult;
 Ended run_wrapped(const CourseDir& dir, const std::vector<std::string>& argv,
                   const std::string& script, const Env& env = {}, int timeout_ms = 60000);
 
-// The 23 lines of the fatal report.
-std::string fatal_report(const std::string& message, const std::string& tag);
-
 // Names of the writer's temporary files left in the directory.
 std::vector<std::string> score_temps(const CourseDir& dir);
 

@@ -12,6 +12,7 @@
 namespace {
 
 using zeb::testing::CourseDir;
+using zeb::testing::fatal_report;
 using zeb::testing::run;
 using zeb::testing::RunResult;
 using zeb::testing::Screen;
@@ -286,9 +287,7 @@ TEST(Menu, MissingLogoIsFatalOnlyWithGraphics) {
   dir.remove("zeblogo.pic");
   RunResult with = run(dir, "zeb_menu", "Space Esc");
   EXPECT_EQ(with.exit_code, 99);
-  std::string lines;
-  for (int i = 0; i < 23; ++i) lines += "ERROR : can't open file DISPLAY\n";
-  EXPECT_EQ(with.out, lines);
+  EXPECT_EQ(with.out, fatal_report("can't open file", "DISPLAY"));
   EXPECT_EQ(with.last().mode, 3);
 
   RunResult without = run(dir, "zeb_menu", "Space Esc", kNoGraphics);
@@ -412,9 +411,7 @@ TEST(Menu, MissingHelpFileIsFatal) {
   dir.remove("menu1.hlp");
   RunResult r = run(dir, "zeb_menu", "Space Esc", kNoGraphics);
   EXPECT_EQ(r.exit_code, 99);
-  std::string all;
-  for (int i = 0; i < 23; ++i) all += "ERROR : can't open file HELP_FILE\n";
-  EXPECT_EQ(r.out, all);
+  EXPECT_EQ(r.out, fatal_report("can't open file", "HELP_FILE"));
 }
 
 TEST(Menu, StatusReadWithBareLineFeedsAndTheOtherFieldsIgnored) {

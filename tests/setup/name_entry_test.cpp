@@ -9,6 +9,7 @@
 namespace {
 
 using zeb::testing::CourseDir;
+using zeb::testing::fatal_report;
 using zeb::testing::run;
 using zeb::testing::RunResult;
 using zeb::testing::Screen;
@@ -220,10 +221,7 @@ TEST(NameEntry, WrongVideoModeEndsBeforeDrawing) {
   CourseDir dir;
   RunResult r = run(dir, "qs_set", "y", {{"ZEB_VIDEO_MODE", "1"}});
   EXPECT_EQ(r.exit_code, 99);
-  std::string line = "ERROR : video must be in 80 column text mode MAIN\n";
-  std::string all;
-  for (int i = 0; i < 23; ++i) all += line;
-  EXPECT_EQ(r.out, all);
+  EXPECT_EQ(r.out, fatal_report("video must be in 80 column text mode", "MAIN"));
 }
 
 TEST(NameEntry, MonochromeScreenWorksTheSame) {

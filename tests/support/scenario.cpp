@@ -113,6 +113,12 @@ std::vector<Screen> parse_dumps(const std::string& text) {
   return screens;
 }
 
+std::string fatal_report(const std::string& message, const std::string& tag) {
+  std::string out;
+  for (int i = 0; i < 23; ++i) out += "ERROR : " + message + " " + tag + "\n";
+  return out;
+}
+
 std::string bin_dir() { return ZEB_TEST_BIN_DIR; }
 std::string course_data_dir() { return ZEB_TEST_COURSE_DIR; }
 

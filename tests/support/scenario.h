@@ -87,6 +87,9 @@ RunResult collect(const CourseDir& dir, pid_t pid, int timeout_ms = 60000);
 RunResult run(const CourseDir& dir, const std::string& program, const std::string& script,
               const std::map<std::string, std::string>& env = {});
 
+// The fatal report as the programs write it: "ERROR : <message> <tag>" 23 times.
+std::string fatal_report(const std::string& message, const std::string& tag);
+
 // Where the build put the programs and the compiled course.
 std::string bin_dir();
 std::string course_data_dir();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "screen/screen.h"
+#include "tests/support/scenario.h"
 #include "tests/unit/subprocess.h"
 
 namespace zeb::material {
@@ -28,9 +29,7 @@ ScoreRecord fresh(const char* name) {
 }
 
 std::string fatal_lines(const std::string& message) {
-  std::string out;
-  for (int i = 0; i < 23; ++i) out += "ERROR : " + message + " WRITE_SCORES\n";
-  return out;
+  return zeb::testing::fatal_report(message, "WRITE_SCORES");
 }
 
 TEST(ScoreFile, ResetWritesNPlus61Bytes) {

@@ -38,9 +38,7 @@ void show(int slot) {
 }
 
 std::string fatal_lines(const std::string& message, const std::string& tag) {
-  std::string line = "ERROR : " + message + " " + tag + "\n", out;
-  for (int i = 0; i < 23; ++i) out += line;
-  return out;
+  return zeb::testing::fatal_report(message, tag);
 }
 
 class Screen : public ::testing::Test {
