@@ -134,6 +134,9 @@ void remove_stale_score_temps() {
 }
 
 void READ_SCORES(ScoreRecord& record) {
+  // A writer killed part-way left its temporary file; every program's start
+  // reads the scores, so that is where it goes.
+  remove_stale_score_temps();
   pc::TextFile file;
   if (!file.open(kScoreFileName)) fatal_error(screen::kMsgCantOpen, "READ_SCORES");
   if (!file.gets(record.student_name, sizeof record.student_name))

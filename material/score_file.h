@@ -57,7 +57,8 @@ struct ScoreFileOps {
 ScoreFileOps& score_file_ops();
 void reset_score_file_ops();
 
-// Removes temporary files a killed writer left behind.
+// Removes temporary files a killed writer left behind (READ_SCORES and
+// WRITE_SCORES do it first).
 void remove_stale_score_temps();
 
 }  // namespace zeb::material

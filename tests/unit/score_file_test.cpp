@@ -189,6 +189,10 @@ TEST(ScoreFile, KeepsPermissionsAndClearsStaleTemporaries) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(dir.read(".ss_zeb.dat.AbC123"), "");
   EXPECT_EQ(dir.read(kScoreFileName).substr(0, 4), "Cy\r\n");
+  dir.write(".ss_zeb.dat.XyZ789", "partial");
+  ScoreRecord r;
+  READ_SCORES(r);  // a reading start clears it too
+  EXPECT_EQ(dir.read(".ss_zeb.dat.XyZ789"), "");
 }
 
 TEST(ScoreFile, DigitConversion) {
