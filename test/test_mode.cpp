@@ -178,6 +178,24 @@ void draw_marker(int row, int position, const char* mark, int attr) {
   put_at(kMainWindow, row, g.marker_columns[position], mark, attr);
 }
 
+// The deadline has passed: the test ends with no time left, whatever key
+// or window the student was at.
+int expire() {
+  g.time_expired = 1;
+  g.record.time_left = 0;
+  write_scores();
+  show_status_window(kStatusExpired, "");
+  return kResultEnd;
+}
+
+// A key read or a window closed after the deadline ends the test at once:
+// the time the student no longer had is never given back, and no answer
+// typed after the deadline counts.
+bool deadline_passed_now() {
+  g.last_clock = pc::clock_seconds();
+  return past_deadline(g.last_clock);
+}
+
 // Waits for the answer while it keeps the clock. 0-4 for a choice (0 is
 // SKIP), kResultPrevious or kResultEnd.
 int read_answer(int answer_row, const char* keys, int graph) {
@@ -189,13 +207,7 @@ int read_answer(int answer_row, const char* keys, int graph) {
     // key_waiting blocks until a key or the next whole second, so this loop
     // reads the clock once a second and uses no CPU in between.
     while (!pc::key_waiting()) {
-      g.last_clock = pc::clock_seconds();
-      if (past_deadline(g.last_clock)) {
-        g.time_expired = 1;
-        write_scores();
-        show_status_window(kStatusExpired, "");
-        return kResultEnd;
-      }
+      if (deadline_passed_now()) return expire();
       g.record.time_left = seconds_left(g.last_clock);
       if (g.timer_shown == 1) {
         char clock_text[32];
@@ -204,6 +216,7 @@ int read_answer(int answer_row, const char* keys, int graph) {
       }
     }
     uint16_t key = WINDOW_GETCHE(kMainWindow);
+    if (deadline_passed_now()) return expire();
     draw_marker(marker_row, position, " ", 0x07);
     int ch = key & 0xFF;
     int scan = key >> 8;
@@ -241,6 +254,9 @@ int read_answer(int answer_row, const char* keys, int graph) {
     } else if (scan == kScanDown) {
       scroll_passage_down(*g.passage);
     }
+    // The help page, the status window, the chart and the full passage
+    // view each wait for their own keys while the clock runs on.
+    if (deadline_passed_now()) return expire();
     if (position >= kMarkerPositions) position = 0;
     if (position < 0) position = kMarkerPositions - 1;
     draw_marker(marker_row, position, "X", 0x03);

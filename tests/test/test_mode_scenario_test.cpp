@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -386,6 +387,49 @@ TEST_F(TestModeFixture, ExpiryDuringTheHelpPageIsNoticedWhenItCloses) {
   EXPECT_EQ(scores().status, 4);
   EXPECT_EQ(scores().answers, codes("12"));
 }
+
+// The deadline passes while a window of its own keys is open; the key
+// after it closes is the first the question reads.
+struct LateKeyCase {
+  const char* window;  // also the case's name
+  const char* open_keys;
+  const char* close_key;
+  const char* late_key;
+  std::map<std::string, std::string> env;
+};
+
+class TestModeLateKey : public TestModeFixture, public ::testing::WithParamInterface<LateKeyCase> {};
+
+TEST_P(TestModeLateKey, EndsTheTestAsAnExpiryAndRecordsNothing) {
+  const LateKeyCase& c = GetParam();
+  dir.write_scores("STUDENT", 30, 1, codes(""));
+  RunResult r = run(dir, "zeb_s",
+                    std::string("Space ") + c.open_keys + " +40s " + c.close_key + " " +
+                        c.late_key + " dump Space",
+                    c.env);
+  ASSERT_EQ(r.exit_code, kExitRegular) << c.window;
+  auto d = dumps(r);
+  ASSERT_EQ(d.size(), 1u) << c.window;
+  EXPECT_EQ(d[0]->text(18, 11, 34), "                  -TIME EXPIRED-  ") << c.window << "\n"
+                                                                           << d[0]->str();
+  ScoreFile f = scores();
+  EXPECT_EQ(f.status, 4) << c.window;
+  EXPECT_EQ(f.time_left, 0) << c.window;
+  EXPECT_EQ(f.time_left_again, 0) << c.window;
+  EXPECT_EQ(f.answers, codes("")) << c.window;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TestModeLateKey,
+    ::testing::Values(LateKeyCase{"HelpThenEscape", "F1", "Space", "Esc", {}},
+                      LateKeyCase{"HelpThenAnswer", "F1", "Space", "a", {}},
+                      LateKeyCase{"PassageThenEscape", "Home", "End", "Esc", {}},
+                      LateKeyCase{"PassageThenAnswer", "Home", "End", "b", {}},
+                      LateKeyCase{"ChartThenEscape", "F9", "Space", "Esc", {{"ZEB_GRAPHICS", "1"}}},
+                      LateKeyCase{"ChartThenAnswer", "F9", "Space", "c", {{"ZEB_GRAPHICS", "1"}}},
+                      LateKeyCase{"StatusThenEscape", "F8", "Space", "Esc", {}},
+                      LateKeyCase{"StatusThenEnter", "F8", "Space", "Enter", {}}),
+    [](const ::testing::TestParamInfo<LateKeyCase>& info) { return std::string(info.param.window); });
 
 TEST_F(TestModeFixture, F7HidesTheClockAndEscapeWritesTheTimeReallyLeft) {
   dir.write_scores("STUDENT", 10, 1, codes(""));
