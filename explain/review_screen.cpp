@@ -133,7 +133,6 @@ void show_choice_summary(int best, int answer) {
   const QuestionScreen& q = g_question;
   int letter_set = q.header.letter_set;
   screen::clear_window(kSummaryWindow);
-  if (has_choice(best)) put_at(kTextWindow, q.header.choice_rows[best - 1], 0, letter_text(best, letter_set), kReverse);
   int colour = answer == best ? kGreen : kLightRed;
   if (has_choice(answer)) {
     put_at(kSummaryWindow, 0, 5, choice_text(answer, letter_set), colour);
@@ -205,6 +204,12 @@ int review_question(int start_line) {
   screen::clear_window(kTextWindow);
   WINDOW_XY(kTextWindow, 0, 0);
   put_lines(kTextWindow, q.blocks.text, kCyan);
+
+  // The best answer's letter is marked once, with the text: drawn again
+  // later it would land on whatever window lies over the text by then.
+  if (has_choice(q.best))
+    put_at(kTextWindow, q.header.choice_rows[q.best - 1], 0, letter_text(q.best, q.header.letter_set),
+           kReverse);
 
   int best_lines = choice_lines_of(q, q.best);
   q.lines = best_lines + 1;

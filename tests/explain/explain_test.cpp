@@ -427,6 +427,41 @@ TEST(ExplainScreen, FiveTwiceAndSixTwiceRestoreTheScreen) {
   EXPECT_EQ(next.text(20, 26, 25), " MY CHOICE | BEST ANSWER ");
 }
 
+// The summary's redraw must not write the best answer's mark over the
+// explanation window that lies over the question text.
+TEST(ExplainScreen, SixTwiceUnderTheExplanationLeavesItWhole) {
+  FixtureCourse course = default_course();
+  // Best answers on every choice row: the explanation of L rows covers
+  // the rows of the later choices.
+  for (int n = 1; n <= 4; ++n) course.questions[static_cast<std::size_t>(n - 1)].best = n;
+  std::string answers = answers_all_correct(course);
+  answers[0] = wrong_choice(course, 1);
+  answers[2] = wrong_choice(course, 3);
+  Review r;
+  lay_out(r.dir, course, answers);
+  RunResult res = r.run_keys(
+      "F1 F1 " + repeat("F5 dump F6 F6 dump F6 dump F6 F5 dump Space", 4) + "Esc Esc");
+  ASSERT_EQ(res.exit_code, kExitNormal);
+  ASSERT_EQ(res.screens.size(), 17u);
+  for (int n = 1; n <= 4; ++n) {
+    const Screen& shown = res.screens[static_cast<std::size_t>(4 * (n - 1))];
+    const Screen& again = res.screens[static_cast<std::size_t>(4 * (n - 1) + 1)];
+    const Screen& no_summary = res.screens[static_cast<std::size_t>(4 * (n - 1) + 2)];
+    ASSERT_EQ(shown_question(shown), n);
+    ASSERT_NE(explanation_top(shown), -1) << shown.str();
+    EXPECT_EQ(again.rows, shown.rows) << "question " << n << "\n" << again.str();
+    EXPECT_EQ(again.attrs, shown.attrs) << "question " << n;
+    EXPECT_FALSE(no_summary.contains("MY CHOICE |")) << no_summary.str();
+    EXPECT_EQ(explanation_top(no_summary), explanation_top(shown));
+    // Both windows down: the mark is in the question text where it was.
+    const Screen& plain = res.screens[static_cast<std::size_t>(4 * (n - 1) + 3)];
+    EXPECT_EQ(explanation_top(plain), -1) << plain.str();
+    EXPECT_EQ(plain.text(11 + n, 3, 2), std::string(1, "ABCD"[n - 1]) + " ") << plain.str();
+    EXPECT_EQ(plain.attr(11 + n, 3), 0x70);
+    EXPECT_EQ(plain.attr(11 + n, 4), 0x70);
+  }
+}
+
 TEST(ExplainScreen, UpTakesAHighExplanationDownFirstAndLeavesALowOne) {
   FixtureCourse course = default_course();
   // Question 1: wrong with 4 + 4 lines gives L = 10, top row 8.
