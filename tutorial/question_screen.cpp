@@ -118,6 +118,10 @@ bool reaches_passage(int slot) {
   return shown(slot) && lib().windows[static_cast<std::size_t>(slot)].top < kBelowPassageRow;
 }
 
+void take_down_if_reaching(int slot) {
+  if (reaches_passage(slot)) hide_window(slot, 1);
+}
+
 // The hint window needs a top row on the screen: at most 20 hint lines.
 // A longer hint is not offered rather than ending the program.
 bool offers_hint(const QuestionHeader& h) { return h.hint_lines > 0 && h.hint_lines <= 20; }
@@ -132,11 +136,19 @@ void show_hint_window(const QuestionView& q) {
     WINDOW_PUTS(kHintWindow, q.buffer->line(n), 0x0D);
 }
 
+// The explanation window's top frame row for `n` text lines.
+int explanation_top(int n) { return 20 - n; }
+
 // The wait after an explanation. `hint` offers F6 (before the second try
-// only); `explanation_shown` starts at 1 because the caller has just shown it.
+// only). The explanation the student asked for starts up, as the caller
+// has just shown it; it goes down while the hint is up, because the
+// narrower hint would leave its frame showing, and comes back after.
 int explanation_wait(QuestionView& q, int n, int choice, int attr, bool hint) {
-  bool explanation_shown = true;
+  bool explanation_wanted = true;
   bool hint_shown = false;
+  auto bring_back_explanation = [&] {
+    if (explanation_wanted) show_explanation_window(q, n, choice, attr);
+  };
   for (;;) {
     uint16_t key = WINDOW_GETCHE(kScreenWindow);
     int ascii = key & 0xFF;
@@ -144,19 +156,19 @@ int explanation_wait(QuestionView& q, int n, int choice, int attr, bool hint) {
     if (ascii == 27) return kEscape;
     if (ascii == 32) {
       take_down(kHintWindow);
-      if (explanation_shown) take_down(kExplanationWindow);
+      take_down(kExplanationWindow);
       return kDone;
     }
     if (ascii != 0) continue;
     if (scan == kScanF5) {
       take_down(kHintWindow);
       hint_shown = false;
-      if (explanation_shown) {
+      if (explanation_wanted) {
         take_down(kExplanationWindow);
-        explanation_shown = false;
+        explanation_wanted = false;
       } else {
         show_explanation_window(q, n, choice, attr);
-        explanation_shown = true;
+        explanation_wanted = true;
       }
       continue;
     }
@@ -164,23 +176,25 @@ int explanation_wait(QuestionView& q, int n, int choice, int attr, bool hint) {
       if (hint_shown) {
         take_down(kHintWindow);
         hint_shown = false;
+        bring_back_explanation();
       } else {
+        take_down(kExplanationWindow);
         show_hint_window(q);
         hint_shown = true;
       }
       continue;
     }
     if (scan == kScanUp || scan == kScanDown) {
-      // The hint lies over the explanation, so it goes first either way.
-      bool explanation_reaches = explanation_shown && reaches_passage(kExplanationWindow);
+      // A window over the passage rows goes before the scroll; an
+      // explanation that would reach them stays down with the hint.
+      const bool explanation_reaches = explanation_wanted && explanation_top(n) < kBelowPassageRow;
+      if (explanation_reaches) explanation_wanted = false;
       if (reaches_passage(kHintWindow) || (hint_shown && explanation_reaches)) {
         take_down(kHintWindow);
         hint_shown = false;
+        bring_back_explanation();
       }
-      if (explanation_reaches) {
-        take_down(kExplanationWindow);
-        explanation_shown = false;
-      }
+      take_down_if_reaching(kExplanationWindow);
     }
     common_key(q, scan);
   }
@@ -191,7 +205,7 @@ int explanation_wait(QuestionView& q, int n, int choice, int attr, bool hint) {
 void show_explanation_window(const QuestionView& q, int n, int choice, int attr) {
   std::snprintf(g_explanation_title, sizeof g_explanation_title, "%s%s",
                 attr == 0x0C ? kWrongTitle : kBestTitle, letter_text(q.header, choice));
-  MAKE_WINDOW(kExplanationWindow, g_explanation_title, 20 - n, 3, 21, 77, 1);
+  MAKE_WINDOW(kExplanationWindow, g_explanation_title, explanation_top(n), 3, 21, 77, 1);
   show_window(kExplanationWindow, 2);
   clear_window(kExplanationWindow);
   WINDOW_XY(kExplanationWindow, 0, 0);

@@ -332,6 +332,41 @@ TEST_F(Tutorial, HintOnSixBeforeTheSecondTry) {
   EXPECT_FALSE(none.screens[1].contains("HINT")) << none.screens[1].str();
 }
 
+// The hint is narrower than the explanation it is opened over: nothing of
+// the explanation may show beside or above it, and it comes back after.
+TEST_F(Tutorial, TheHintCoversTheExplanationItIsOpenedOver) {
+  struct Case {
+    int explanation_lines;  // of choice B of question 1
+    int hint_lines;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 1}, Case{1, 4}}) {
+    course.q(1).choice_lines = {1, c.explanation_lines, 1, 1};
+    course.q(1).hint_lines = c.hint_lines;
+    course.write_to(dir);
+    dir.write_scores("STUDENT", 2100, 5, std::string(40, '0'));
+    RunResult r = go("Space b dump F6 dump F6 dump F5 dump");
+    ASSERT_EQ(r.screens.size(), 5u);
+    const Screen& explanation = r.screens[0];
+    const Screen& hint = r.screens[1];
+    const Screen& bare = r.screens[3];
+    ASSERT_NE(hint.text(20 - c.hint_lines).find(" HINT "), std::string::npos) << hint.str();
+    ASSERT_FALSE(bare.contains("INCORRECT CHOICE")) << bare.str();
+    // Outside the hint's frame the screen is the wait's own, cell for cell.
+    const int hint_top = 20 - c.hint_lines;
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col) {
+        if (row >= hint_top && row <= 21 && col >= 1 && col <= 75) continue;
+        EXPECT_EQ(hint.text(row, col, 1), bare.text(row, col, 1))
+            << "lines " << c.explanation_lines << "/" << c.hint_lines << " row " << row << " col "
+            << col << "\n" << hint.str();
+        EXPECT_EQ(hint.attr(row, col), bare.attr(row, col)) << "row " << row << " col " << col;
+      }
+    // F6 again takes the hint down and the explanation is back as it was.
+    EXPECT_EQ(r.screens[2].rows, explanation.rows) << r.screens[2].str();
+    EXPECT_EQ(r.screens[2].attrs, explanation.attrs);
+  }
+}
+
 TEST_F(Tutorial, SpaceTakesAShownHintDownWithTheExplanation) {
   RunResult r = go("Space b F6 Space dump");
   const Screen& s = r.screens.at(0);
