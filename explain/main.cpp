@@ -2,8 +2,11 @@
 // finished test or tutorial, filtered and from a chosen start, with the
 // explanation of every choice. It only reads the score file.
 #include "explain/explain.h"
+#include "platform/command_line.h"
 
-int main() {
+int main(int argc, char** argv) {
+  zeb::pc::answer_command_line(argc, argv, "zeb_sx",
+                               "Explanation Mode: a review of the recorded answers");
   using namespace zeb;
   using explain::program;
   screen::StartupOptions options;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "material/score_file.h"
+#include "platform/command_line.h"
 #include "platform/pc.h"
 #include "score/analysis.h"
 #include "screen/screen.h"
@@ -74,7 +75,9 @@ void print_report() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zeb::pc::answer_command_line(argc, argv, "zeb_ss",
+                               "Score & Analysis: the totals and a table by topic, on screen and on paper");
   screen::StartupOptions options;
   options.program_name = "zeb_ss";
   options.printer_wait_hook = screen::wait_for_space;

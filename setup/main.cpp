@@ -1,8 +1,11 @@
 // qs_set: enters a new student's name and writes a fresh score file.
+#include "platform/command_line.h"
 #include "screen/screen.h"
 #include "setup/name_entry.h"
 
-int main() {
+int main(int argc, char** argv) {
+  zeb::pc::answer_command_line(argc, argv, "qs_set",
+                               "Enter Name \\ Clear Score File: a fresh score file for a new student");
   zeb::screen::StartupOptions options;
   options.program_name = "qs_set";
   zeb::screen::start_up(options);

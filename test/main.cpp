@@ -1,4 +1,9 @@
 // zeb_s: the timed forty-question test.
+#include "platform/command_line.h"
 #include "test/test_mode.h"
 
-int main() { zeb::test_mode::run(); }
+int main(int argc, char** argv) {
+  zeb::pc::answer_command_line(argc, argv, "zeb_s",
+                               "Test Mode: the forty questions against the 35-minute clock");
+  zeb::test_mode::run();
+}

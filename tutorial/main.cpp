@@ -2,6 +2,7 @@
 // presents every question from there to the last.
 #include <new>
 
+#include "platform/command_line.h"
 #include "platform/pc.h"
 #include "tutorial/tutorial.h"
 
@@ -28,7 +29,9 @@ void save_on_stop() { write_scores(); }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zeb::pc::answer_command_line(argc, argv, "zeb_st",
+                               "Tutorial Mode: each question in up to two tries, with explanations");
   start_up(StartupOptions{"zeb_st", false, true, kPassageScroll, nullptr});
 
   Tutorial& t = tut();
