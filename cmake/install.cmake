@@ -1,0 +1,99 @@
+# How the suite is installed and packaged, and the `suite` target that
+# builds only what a student runs (the programs, the course, the manual and
+# the launcher), which is what ./zeb builds before it starts the menu.
+#
+# Installed layout (GNU directories under the prefix):
+#   bin/zeb-science                 the launcher
+#   libexec/zeb-science/            the seven programs
+#   share/zeb-science/              the compiled course files
+#   share/doc/zeb-science/          the manual as text and its chart pictures
+#   share/man/man1/zeb-science.1.gz the manual page of the launcher
+include(GNUInstallDirs)
+
+set(ZEB_PROGRAMS zeb_menu zeb_s zeb_sx zeb_st zeb_ss qs_set intro)
+set(ZEB_INSTALL_PROGRAMS_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zeb-science)
+set(ZEB_INSTALL_COURSE_DIR ${CMAKE_INSTALL_DATADIR}/zeb-science)
+set(ZEB_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zeb-science)
+set(ZEB_DOC_BUILD_DIR ${CMAKE_BINARY_DIR}/doc)
+
+# The student's manual as plain text, from its source.
+set(ZEB_MANUAL_TEXT ${ZEB_DOC_BUILD_DIR}/manual.txt)
+add_custom_command(
+  OUTPUT ${ZEB_MANUAL_TEXT}
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/docs/manual.md -DOUT=${ZEB_MANUAL_TEXT}
+          -P ${CMAKE_SOURCE_DIR}/cmake/manual-text.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/manual.md ${CMAKE_SOURCE_DIR}/cmake/manual-text.cmake
+  COMMENT "Writing the manual as text"
+  VERBATIM)
+
+# The manual page, with the version filled in, compressed as Debian keeps them.
+find_program(ZEB_GZIP gzip REQUIRED)
+configure_file(${CMAKE_SOURCE_DIR}/docs/zeb-science.1.in ${ZEB_DOC_BUILD_DIR}/zeb-science.1 @ONLY)
+add_custom_command(
+  OUTPUT ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz
+  COMMAND ${ZEB_GZIP} -9nkf ${ZEB_DOC_BUILD_DIR}/zeb-science.1
+  DEPENDS ${ZEB_DOC_BUILD_DIR}/zeb-science.1
+  VERBATIM)
+add_custom_target(zeb_docs ALL DEPENDS ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz)
+
+# Two launchers from one script: the build tree's, which ./zeb starts, finds
+# everything by absolute paths; the installed one relative to itself, so the
+# installed tree may be moved (a scratch prefix, an unpacked package).
+function(zeb_configure_launcher out programs course manual docs)
+  set(ZEB_LAUNCH_PROGRAMS "${programs}")
+  set(ZEB_LAUNCH_COURSE "${course}")
+  set(ZEB_LAUNCH_MANUAL "${manual}")
+  set(ZEB_LAUNCH_DOCS "${docs}")
+  configure_file(${CMAKE_SOURCE_DIR}/launcher/zeb-science.in ${out} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                     WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+zeb_configure_launcher(${CMAKE_BINARY_DIR}/zeb-science
+  "'${ZEB_BIN_DIR}'" "'${CMAKE_BINARY_DIR}/course-data'" "'${ZEB_MANUAL_TEXT}'"
+  "'${CMAKE_SOURCE_DIR}/docs/charts'")
+
+file(RELATIVE_PATH zeb_to_programs ${CMAKE_INSTALL_FULL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_PROGRAMS_DIR})
+file(RELATIVE_PATH zeb_to_course ${CMAKE_INSTALL_FULL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_COURSE_DIR})
+file(RELATIVE_PATH zeb_to_docs ${CMAKE_INSTALL_FULL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_DOC_DIR})
+zeb_configure_launcher(${CMAKE_BINARY_DIR}/install/zeb-science
+  "\"$here/${zeb_to_programs}\"" "\"$here/${zeb_to_course}\""
+  "\"$here/${zeb_to_docs}/manual.txt\"" "\"$here/${zeb_to_docs}/charts\"")
+
+add_custom_target(suite)
+add_dependencies(suite ${ZEB_PROGRAMS} course_data zeb_docs)
+
+# Installing copies what was built and builds nothing itself: ./zeb package
+# and the tests build the `suite` target first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
+install(TARGETS ${ZEB_PROGRAMS} RUNTIME DESTINATION ${ZEB_INSTALL_PROGRAMS_DIR})
+install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data/ DESTINATION ${ZEB_INSTALL_COURSE_DIR})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/install/zeb-science DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${ZEB_MANUAL_TEXT} DESTINATION ${ZEB_INSTALL_DOC_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/charts/ DESTINATION ${ZEB_INSTALL_DOC_DIR}/charts)
+
+# The Debian package: `./zeb package`, or cpack in a build directory after
+# building the `suite` target. The library dependencies are read off the
+# programs by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zeb-science)
+set(CPACK_PACKAGE_VENDOR "ZEB Science")
+set(CPACK_PACKAGE_CONTACT "ZEB Science developers <developers@zeb-science.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "drill and practice for the science section of a college-entrance examination")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A keyboard-driven course for the terminal: a timed test of forty questions,\na tutorial with explanations, a review of the answers and a score analysis\nby topic.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The report goes to the lp queue when no other printer is set.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+include(CPack)
