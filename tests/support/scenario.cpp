@@ -162,6 +162,16 @@ void CourseDir::write_scores(const std::string& name, int time_left, int status,
 
 pid_t launch(const CourseDir& dir, const std::vector<std::string>& argv, const std::string& script,
              const Env& env) {
+  std::vector<std::string> words = argv;
+  if (words.back() != "exec") {
+    words.back() = "./" + words.back();
+    words.push_back("exec");
+  }
+  return launch_command(dir, words, script, env);
+}
+
+pid_t launch_command(const CourseDir& dir, const std::vector<std::string>& argv,
+                     const std::string& script, const Env& env) {
   dir.write(".script", script);
   std::string dump = dir.file(".dump");
   std::string out = dir.file(".stdout");
@@ -173,10 +183,6 @@ pid_t launch(const CourseDir& dir, const std::vector<std::string>& argv, const s
     close(fd);
   }
   std::vector<std::string> words = argv;
-  if (words.back() != "exec") {
-    words.back() = "./" + words.back();
-    words.push_back("exec");
-  }
   std::fflush(stdout);
   pid_t pid = fork();
   if (pid != 0) return pid;
@@ -217,6 +223,7 @@ RunResult collect(const CourseDir& dir, pid_t pid, int timeout_ms) {
   }
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = slurp(dir.file(".stdout"));
+  r.err = slurp(dir.file(".stderr"));
   r.screens = parse_dumps(slurp(dir.file(".dump")));
   return r;
 }

@@ -41,6 +41,7 @@ struct RunResult {
   int exit_code = -1;          // the exit byte (-99 reads as 157), or 128 + signal
   bool timed_out = false;      // killed after the time allowed
   std::string out;             // standard output
+  std::string err;             // standard error
   std::vector<Screen> screens;  // every dump, in order
   const Screen& last() const { return screens.back(); }
 };
@@ -77,6 +78,10 @@ using Env = std::map<std::string, std::string>;
 // standard input.
 pid_t launch(const CourseDir& dir, const std::vector<std::string>& argv, const std::string& script,
              const Env& env = {});
+// Starts `argv` exactly as given (a path or a name on PATH), otherwise as
+// launch() does: in the course directory, with the scripted console.
+pid_t launch_command(const CourseDir& dir, const std::vector<std::string>& argv,
+                     const std::string& script, const Env& env = {});
 // Waits for the process; after `timeout_ms` its group is killed and
 // timed_out set.
 RunResult collect(const CourseDir& dir, pid_t pid, int timeout_ms = 60000);

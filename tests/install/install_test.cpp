@@ -1,0 +1,429 @@
+// The suite as a student gets it: installed into a scratch prefix (and, in
+// the package test, unpacked from the Debian package), started through the
+// installed launcher on the scripted console.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scenario.h"
+
+namespace fs = std::filesystem;
+using zeb::testing::CourseDir;
+using zeb::testing::Env;
+using zeb::testing::RunResult;
+
+namespace {
+
+const char* const kPrograms[] = {"zeb_menu", "zeb_s", "zeb_sx", "zeb_st",
+                                 "zeb_ss",   "qs_set", "intro"};
+const std::string kVersion = ZEB_TEST_VERSION;
+const std::string kOldScores =
+    "Maria Lopez\r\n1687\r\n1687\r\n1\r\n99\r\n2330000000000000000000000000000000000000";
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spill(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A shell command's exit status and its output, both streams together.
+int shell(const std::string& command, std::string* output = nullptr) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+std::string quoted(const std::string& word) { return "'" + word + "'"; }
+
+// Every file of a course directory the launcher lays out, beside the score
+// file: the compiled course, the programs and the manual.
+std::vector<std::string> course_files() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(zeb::testing::course_data_dir()))
+    names.push_back(e.path().filename());
+  return names;
+}
+
+// An installed tree under a scratch root, removed at the end.
+class InstalledTree {
+ public:
+  InstalledTree() {
+    char tmpl[] = "/tmp/zeb-install-XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    root_ = tmpl;
+    // Readable to the unprivileged user some cases run as.
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  }
+  ~InstalledTree() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  const fs::path& root() const { return root_; }
+  fs::path usr() const { return root_ / "usr"; }
+  fs::path launcher() const { return usr() / "bin/zeb-science"; }
+  fs::path programs() const { return usr() / "libexec/zeb-science"; }
+  fs::path course() const { return usr() / "share/zeb-science"; }
+  fs::path docs() const { return usr() / "share/doc/zeb-science"; }
+
+ private:
+  fs::path root_;
+};
+
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tree_ = new InstalledTree;
+    std::string log;
+    install_status_ = shell(quoted(ZEB_TEST_CMAKE) + " --install " + quoted(ZEB_TEST_BUILD_DIR) +
+                                " --strip --prefix " + quoted(tree_->usr()),
+                            &log);
+    install_log_ = log;
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+  void SetUp() override { ASSERT_EQ(install_status_, 0) << install_log_; }
+
+  const InstalledTree& tree() const { return *tree_; }
+  std::string home() const { return dir_.file("home"); }
+
+  // The installed launcher with `words`, in the scratch directory, with
+  // ZEB_HOME at home() unless `env` says otherwise.
+  RunResult launch(const std::vector<std::string>& words, const std::string& script,
+                   Env env = {}) const {
+    if (!env.count("ZEB_HOME")) env["ZEB_HOME"] = home();
+    env.emplace("ZEB_GRAPHICS", "0");
+    std::vector<std::string> argv{tree_->launcher()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return zeb::testing::collect(dir_, zeb::testing::launch_command(dir_, argv, script, env));
+  }
+
+  CourseDir dir_{false};
+
+ private:
+  static InstalledTree* tree_;
+  static int install_status_;
+  static std::string install_log_;
+};
+
+InstalledTree* Installed::tree_ = nullptr;
+int Installed::install_status_ = -1;
+std::string Installed::install_log_;
+
+// What a launcher must have laid out in `home`, from the tree it came from.
+void expect_prepared(const std::string& home, const InstalledTree& tree) {
+  for (const std::string& name : course_files())
+    EXPECT_EQ(slurp(fs::path(home) / name), slurp(tree.course() / name)) << name;
+  for (const char* p : kPrograms) {
+    fs::path copy = fs::path(home) / p;
+    EXPECT_EQ(slurp(copy), slurp(tree.programs() / p)) << p;
+    EXPECT_FALSE(fs::is_symlink(copy)) << p;
+    EXPECT_NE(fs::status(copy).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
+  }
+  EXPECT_EQ(slurp(fs::path(home) / "manual.txt"), slurp(tree.docs() / "manual.txt"));
+}
+
+TEST_F(Installed, LaysOutTheGnuDirectories) {
+  for (const char* p : kPrograms) {
+    fs::path exe = tree().programs() / p;
+    EXPECT_TRUE(fs::is_regular_file(exe)) << exe;
+    EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
+    EXPECT_FALSE(fs::exists(tree().usr() / "bin" / p)) << "only the launcher goes in bin: " << p;
+  }
+  EXPECT_EQ(access(tree().launcher().c_str(), X_OK), 0);
+  for (const std::string& name : course_files())
+    EXPECT_EQ(slurp(tree().course() / name),
+              slurp(fs::path(zeb::testing::course_data_dir()) / name))
+        << name;
+  EXPECT_EQ(course_files().size(), 22u);
+
+  std::string manual = slurp(tree().docs() / "manual.txt");
+  EXPECT_NE(manual.find("Student's Manual"), std::string::npos);
+  EXPECT_EQ(manual.find("!["), std::string::npos) << "picture markup left in the text";
+  EXPECT_NE(manual.find("charts/chart1-water-intake.png"), std::string::npos);
+  for (const char* chart : {"chart1-water-intake.png", "chart2-protein.png",
+                            "chart3-vapor-pressure.png", "chart4-conductivity.png",
+                            "title-picture.png"})
+    EXPECT_EQ(slurp(tree().docs() / "charts" / chart).substr(1, 3), "PNG") << chart;
+
+  std::string page;
+  ASSERT_EQ(shell("gzip -dc " + quoted(tree().usr() / "share/man/man1/zeb-science.1.gz"), &page),
+            0);
+  EXPECT_NE(page.find(".TH ZEB-SCIENCE 1"), std::string::npos);
+  EXPECT_NE(page.find("ZEB Science " + kVersion), std::string::npos);
+  EXPECT_NE(page.find("ZEB_HOME"), std::string::npos);
+}
+
+TEST_F(Installed, LauncherPreparesTheCourseDirectoryAndStartsTheMenu) {
+  // A directory that does not exist yet, two levels down.
+  std::string target = dir_.file("new/place/course");
+  RunResult r = launch({}, "Space dump Esc", {{"ZEB_HOME", target}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_EQ(r.screens.front().program, "zeb_menu");
+  EXPECT_TRUE(r.screens.front().contains("ZEB SCIENCE MENU : TEST #1"));
+  EXPECT_TRUE(r.screens.front().contains("NEW STUDENT"));
+  expect_prepared(target, tree());
+  EXPECT_EQ(slurp(fs::path(target) / "ss_zeb.dat").substr(0, 13), "NEW STUDENT\r\n");
+}
+
+// Which directory is the course directory, from the settings.
+TEST_F(Installed, CourseDirectoryComesFromTheSettings) {
+  std::string zeb_home = dir_.file("zh"), xdg = dir_.file("xdg"), user = dir_.file("user");
+  struct Case {
+    const char* what;
+    Env env;
+    std::string expected;
+  } cases[] = {
+      {"ZEB_HOME first", {{"ZEB_HOME", zeb_home}, {"XDG_DATA_HOME", xdg}, {"HOME", user}},
+       zeb_home},
+      {"then XDG_DATA_HOME", {{"ZEB_HOME", ""}, {"XDG_DATA_HOME", xdg}, {"HOME", user}},
+       xdg + "/zeb-science"},
+      {"then the home directory", {{"ZEB_HOME", ""}, {"XDG_DATA_HOME", ""}, {"HOME", user}},
+       user + "/.local/share/zeb-science"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = launch({"--prepare"}, "", c.env);
+    EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+    EXPECT_TRUE(r.screens.empty()) << c.what << ": --prepare starts nothing";
+    EXPECT_TRUE(fs::exists(fs::path(c.expected) / "ss_zeb.dat")) << c.what;
+    expect_prepared(c.expected, tree());
+    fs::remove_all(c.expected);
+  }
+}
+
+// A course directory from an older version: stale course files and
+// programs, a missing help file, a student's progress and files of others.
+TEST_F(Installed, StartBringsAnOlderCourseDirectoryUpToDateAndKeepsTheStudentsFiles) {
+  fs::create_directories(home());
+  fs::path h = home();
+  for (const std::string& name : course_files()) fs::copy_file(tree().course() / name, h / name);
+  spill(h / "zebs01.dat", "an older question file\r\n");
+  fs::remove(h / "menu1.hlp");
+  spill(h / "zeb_s", "#!/bin/sh\nexit 3\n");
+  fs::permissions(h / "zeb_s", fs::perms::owner_all);
+  fs::create_symlink("/nonexistent/zeb_st", h / "zeb_st");
+  spill(h / "ss_zeb.dat", kOldScores);
+  spill(h / "notes.txt", "the student's own notes\n");
+  spill(h / "zeb_resume.dat", "a side file of the suite\n");
+  // Old enough that a rewrite would show in the time stamps.
+  shell("touch -d '2001-01-01 00:00' " + quoted(h / "ss_zeb.dat") + " " +
+        quoted(h / "notes.txt") + " " + quoted(h / "zeb_resume.dat"));
+  struct stat before {};
+  ASSERT_EQ(stat((h / "ss_zeb.dat").c_str(), &before), 0);
+
+  RunResult r = launch({}, "Space dump Esc", {});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_TRUE(r.screens.front().contains("Maria Lopez"));
+  EXPECT_TRUE(r.screens.front().contains("Test Mode in progress"));
+  expect_prepared(home(), tree());
+  EXPECT_EQ(slurp(h / "ss_zeb.dat"), kOldScores);
+  EXPECT_EQ(slurp(h / "notes.txt"), "the student's own notes\n");
+  EXPECT_EQ(slurp(h / "zeb_resume.dat"), "a side file of the suite\n");
+  struct stat after {};
+  ASSERT_EQ(stat((h / "ss_zeb.dat").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  for (const auto& e : fs::directory_iterator(h))
+    EXPECT_EQ(e.path().filename().string().find(".new."), std::string::npos)
+        << "temporary file left: " << e.path();
+}
+
+// The command line and the ways a start can fail, as the student sees them.
+TEST_F(Installed, CommandLineConventions) {
+  std::string a_file = dir_.file("a-file");
+  spill(a_file, "not a directory\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    Env env;
+    int exit_code;
+    std::string out;  // expected standard output, or a part of it after '~'
+    std::string err;
+  } cases[] = {
+      {"help", {"--help"}, {}, 0, "~Usage: zeb-science [OPTION]", ""},
+      {"short help", {"-h"}, {}, 0, "~--prepare ", ""},
+      {"version", {"--version"}, {}, 0, "zeb-science (ZEB Science) " + kVersion + "\n", ""},
+      {"short version", {"-V"}, {}, 0, "zeb-science (ZEB Science) " + kVersion + "\n", ""},
+      {"unknown option", {"--fast"}, {}, 2, "",
+       "zeb-science: unknown word '--fast' (try: zeb-science --help)\n"},
+      {"unknown word", {"start"}, {}, 2, "",
+       "zeb-science: unknown word 'start' (try: zeb-science --help)\n"},
+      {"home is a file", {}, {{"ZEB_HOME", a_file}}, 1, "",
+       "zeb-science: the course directory is not a directory: " + a_file + "\n"},
+      {"home under a file", {}, {{"ZEB_HOME", a_file + "/course"}}, 1, "",
+       "zeb-science: the course directory is under a file: " + a_file + "/course\n"},
+      {"home cannot be made", {}, {{"ZEB_HOME", "/proc/zeb-science/course"}}, 1, "",
+       "zeb-science: the course directory cannot be created: /proc/zeb-science/course\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = launch(c.words, "Space Esc", c.env);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.what << "\n" << r.err;
+    if (!c.out.empty() && c.out[0] == '~')
+      EXPECT_NE(r.out.find(c.out.substr(1)), std::string::npos) << c.what << "\n" << r.out;
+    else
+      EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_TRUE(r.screens.empty()) << c.what << ": nothing may start";
+  }
+  EXPECT_FALSE(fs::exists(home())) << "help, version and refusals prepare nothing";
+  EXPECT_EQ(slurp(a_file), "not a directory\n");
+}
+
+// A directory the student may not write to: as root the permission bits do
+// not bind, so the launcher runs as an unprivileged user there.
+TEST_F(Installed, UnwritableCourseDirectoryIsRefused) {
+  fs::create_directories(home());
+  fs::permissions(home(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  std::vector<std::string> argv;
+  if (geteuid() == 0) {
+    if (shell("command -v setpriv") != 0) GTEST_SKIP() << "running as root without setpriv";
+    fs::permissions(dir_.path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  argv.push_back(tree().launcher());
+  RunResult r = zeb::testing::collect(
+      dir_, zeb::testing::launch_command(dir_, argv, "Space Esc", {{"ZEB_HOME", home()}}));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "zeb-science: the course directory is not writable: " + home() + "\n");
+  EXPECT_TRUE(r.screens.empty());
+  EXPECT_TRUE(fs::is_empty(home()));
+}
+
+// Leaving normally is success; everything else keeps the program's code.
+TEST_F(Installed, ExitCodesOfTheSuite) {
+  struct Case {
+    const char* what;
+    std::string script;
+    bool damaged_scores;
+    int exit_code;
+  } cases[] = {
+      {"Escape on the menu", "Space Esc", false, 0},
+      {"Escape on the title screen", "Esc", false, 0},
+      {"a mode and back, then Escape", "Space b Space Esc Esc", false, 0},
+      {"the script runs out in the menu", "Space", false, 86},
+      {"the menu's fatal error", "Space Esc", true, 99},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(home());
+    if (c.damaged_scores) fs::create_directories(fs::path(home()) / "ss_zeb.dat");
+    RunResult r = launch({}, c.script, {});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.what << "\n" << r.err;
+    EXPECT_FALSE(r.screens.empty()) << c.what;
+  }
+  // The installed programs themselves still end with -99.
+  CourseDir course;
+  RunResult own = zeb::testing::collect(
+      course, zeb::testing::launch_command(course, {tree().programs() / "zeb_s"}, "Space Esc", {}));
+  EXPECT_EQ(own.exit_code, 157) << own.err;
+  ASSERT_FALSE(own.screens.empty());
+  EXPECT_EQ(own.screens.back().program, "zeb_s");
+}
+
+// Every installed program answers --help and --version without a screen,
+// in a directory without any course file.
+TEST_F(Installed, ProgramsAnswerHelpAndVersion) {
+  for (const char* p : kPrograms) {
+    fs::path exe = tree().programs() / p;
+    struct Case {
+      const char* word;
+      std::string expected;  // standard output, or a part of it after '~'
+    } cases[] = {
+        {"--version", std::string(p) + " (ZEB Science) " + kVersion + "\n"},
+        {"-V", std::string(p) + " (ZEB Science) " + kVersion + "\n"},
+        {"--help", std::string("~Usage: ") + p + " [--help | --version]\n"},
+        {"-h", "~zeb-science"},
+    };
+    for (const Case& c : cases) {
+      RunResult r = zeb::testing::collect(
+          dir_, zeb::testing::launch_command(dir_, {exe, c.word}, "Space Esc", {}));
+      EXPECT_EQ(r.exit_code, 0) << p << " " << c.word << "\n" << r.err;
+      if (c.expected[0] == '~')
+        EXPECT_NE(r.out.find(c.expected.substr(1)), std::string::npos) << p << " " << c.word;
+      else
+        EXPECT_EQ(r.out, c.expected) << p << " " << c.word;
+      EXPECT_TRUE(r.screens.empty()) << p << " " << c.word << ": no screen";
+      EXPECT_EQ(r.err, "") << p << " " << c.word;
+    }
+  }
+}
+
+// The Debian package: built by CPack from the same build, its contents and
+// dependencies read back, and unpacked without installing it.
+TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
+  if (shell("command -v dpkg-deb && command -v dpkg-shlibdeps") != 0)
+    GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to build the package";
+  InstalledTree tree;
+  fs::path out = tree.root() / "dist";
+  std::string log;
+  ASSERT_EQ(shell("cd " + quoted(ZEB_TEST_BUILD_DIR) + " && " + quoted(ZEB_TEST_CPACK) +
+                      " -G DEB -B " + quoted(out),
+                  &log),
+            0)
+      << log;
+  fs::path deb = out / ("zeb-science_" + kVersion + "_amd64.deb");
+  if (!fs::exists(deb)) {
+    for (const auto& e : fs::directory_iterator(out))
+      if (e.path().extension() == ".deb") deb = e.path();
+  }
+  ASSERT_TRUE(fs::exists(deb)) << log;
+
+  std::string contents;
+  ASSERT_EQ(shell("dpkg-deb -c " + quoted(deb), &contents), 0) << contents;
+  std::vector<std::string> paths{"./usr/bin/zeb-science", "./usr/share/man/man1/zeb-science.1.gz",
+                                 "./usr/share/doc/zeb-science/manual.txt",
+                                 "./usr/share/doc/zeb-science/charts/chart1-water-intake.png"};
+  for (const char* p : kPrograms) paths.push_back(std::string("./usr/libexec/zeb-science/") + p);
+  for (const std::string& name : course_files()) paths.push_back("./usr/share/zeb-science/" + name);
+  for (const std::string& p : paths)
+    EXPECT_NE(contents.find(" " + p + "\n"), std::string::npos) << p << "\n" << contents;
+  EXPECT_EQ(contents.find("/tests/"), std::string::npos) << "no test in the package";
+
+  std::string fields;
+  ASSERT_EQ(shell("dpkg-deb -f " + quoted(deb) + " Package Version Depends Section", &fields), 0);
+  EXPECT_NE(fields.find("Package: zeb-science\n"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("Version: " + kVersion + "\n"), std::string::npos) << fields;
+  for (const char* lib : {"libc6", "libncursesw6", "libstdc++6"})
+    EXPECT_NE(fields.find(lib), std::string::npos) << lib << "\n" << fields;
+  EXPECT_NE(fields.find("Section: education"), std::string::npos) << fields;
+
+  fs::path unpacked = tree.root() / "unpacked";
+  ASSERT_EQ(shell("dpkg -x " + quoted(deb) + " " + quoted(unpacked), &log), 0) << log;
+  CourseDir dir(false);
+  std::string home = dir.file("home");
+  RunResult r = zeb::testing::collect(
+      dir, zeb::testing::launch_command(dir, {unpacked / "usr/bin/zeb-science"}, "Space dump Esc",
+                                        {{"ZEB_HOME", home}, {"ZEB_GRAPHICS", "0"}}));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_FALSE(r.screens.empty()) << r.err;
+  EXPECT_TRUE(r.screens.front().contains("ZEB SCIENCE MENU : TEST #1"));
+  EXPECT_EQ(slurp(fs::path(home) / "zeb_menu"),
+            slurp(unpacked / "usr/libexec/zeb-science/zeb_menu"));
+}
+
+}  // namespace
