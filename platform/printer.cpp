@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace zeb::pc::printer {
 namespace {
@@ -50,6 +52,66 @@ std::string find_program(const std::string& word) {
     start = end + 1;
   }
   return "";
+}
+
+// Runs a command with no shell, standard input and error on /dev/null, in
+// the C locale so that its words can be read; true when it ends with 0.
+bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
+  std::string program = find_program(argv[0]);
+  if (program.empty()) return false;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  pid_t pid = fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      dup2(devnull, 0);
+      dup2(devnull, 2);
+    }
+    setenv("LC_ALL", "C", 1);
+    std::vector<char*> args;
+    for (const std::string& w : argv) args.push_back(const_cast<char*>(w.c_str()));
+    args.push_back(nullptr);
+    execv(program.c_str(), args.data());
+    _exit(127);
+  }
+  ::close(fds[1]);
+  char buffer[1024];
+  for (;;) {
+    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out->append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+// Whether the print queue behind an `lp` command would take and print a
+// job now; a stopped or rejecting queue would swallow the report without a
+// word. Where the queue's state cannot be asked (no lpstat), it counts as
+// ready, as any other print command does.
+bool lp_queue_ready(const std::vector<std::string>& argv) {
+  if (find_program("lpstat").empty()) return true;
+  std::string queue = lp_destination(argv, std::getenv("LPDEST"), std::getenv("PRINTER"));
+  if (queue.empty()) {
+    std::string text;
+    if (!run_and_read({"lpstat", "-d"}, &text)) return false;
+    queue = default_destination(text);
+    if (queue.empty()) return false;
+  }
+  std::string text;
+  if (!run_and_read({"lpstat", "-p", queue, "-a", queue}, &text)) return false;
+  return queue_ready(queue, text);
 }
 
 bool is_device(const std::string& path) {
@@ -182,10 +244,46 @@ uint8_t status() {
       // The BIOS turns the raw port into its status byte this way.
       return static_cast<uint8_t>((raw & 0xF8) ^ 0x48);
     }
-    case TargetKind::kCommand:
-      return find_program(t.argv[0]).empty() ? kNotSelected : kReady;
+    case TargetKind::kCommand: {
+      std::string program = find_program(t.argv[0]);
+      if (program.empty()) return kNotSelected;
+      std::string base = program.substr(program.rfind('/') + 1);
+      if (base == "lp" && !lp_queue_ready(t.argv)) return kNotSelected;
+      return kReady;
+    }
   }
   return kNotSelected;
+}
+
+std::string lp_destination(const std::vector<std::string>& argv, const char* lpdest,
+                           const char* printer) {
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string& w = argv[i];
+    if (w == "-d" && i + 1 < argv.size()) return argv[i + 1];
+    if (w.size() > 2 && w.compare(0, 2, "-d") == 0) return w.substr(2);
+  }
+  if (lpdest && *lpdest) return lpdest;
+  if (printer && *printer) return printer;
+  return "";
+}
+
+std::string default_destination(std::string_view lpstat_d) {
+  constexpr std::string_view kLead = "system default destination: ";
+  std::size_t at = lpstat_d.find(kLead);
+  if (at == std::string_view::npos) return "";
+  std::string_view rest = lpstat_d.substr(at + kLead.size());
+  std::size_t end = rest.find_first_of(" \t\r\n");
+  return std::string(rest.substr(0, end));
+}
+
+bool queue_ready(const std::string& queue, std::string_view lpstat_pa) {
+  std::string printer_line = "printer " + queue + " ";
+  std::string accepting = "\n" + queue + " accepting requests";
+  std::string text = "\n" + std::string(lpstat_pa);
+  std::size_t p = text.find("\n" + printer_line);
+  if (p == std::string::npos) return false;
+  if (text.compare(p + 1 + printer_line.size(), 8, "disabled") == 0) return false;
+  return text.find(accepting) != std::string::npos;
 }
 
 bool write(std::string_view bytes) {

@@ -24,6 +24,16 @@ uint8_t status();
 bool write(std::string_view bytes);
 void close();
 
+// The print queue of an `lp` command line: its -d word, else LPDEST, else
+// PRINTER; empty for the default queue.
+std::string lp_destination(const std::vector<std::string>& argv, const char* lpdest,
+                           const char* printer);
+// The queue named by the output of `lpstat -d`; empty when there is none.
+std::string default_destination(std::string_view lpstat_d);
+// From the output of `lpstat -p QUEUE -a QUEUE`: the queue is enabled and
+// accepts jobs.
+bool queue_ready(const std::string& queue, std::string_view lpstat_pa);
+
 // Splits a command line into words: blanks separate, quotes group.
 std::vector<std::string> split_words(std::string_view line);
 

@@ -193,5 +193,77 @@ TEST(Printer, CommandThatGoesAwayDoesNotKillTheProgram) {
   EXPECT_EQ(r.out, "90 0");
 }
 
+TEST(Printer, QueueOfAnLpCommandAndItsState) {
+  struct DestCase {
+    std::vector<std::string> argv;
+    const char* lpdest;
+    const char* printer;
+    std::string expected;
+  } dests[] = {
+      {{"lp"}, nullptr, nullptr, ""},
+      {{"lp", "-d", "office 2"}, "other", nullptr, "office 2"},
+      {{"lp", "-dPDF", "-n", "2"}, nullptr, nullptr, "PDF"},
+      {{"lp"}, "fromlpdest", "fromprinter", "fromlpdest"},
+      {{"lp"}, "", "fromprinter", "fromprinter"},
+  };
+  for (const DestCase& c : dests)
+    EXPECT_EQ(printer::lp_destination(c.argv, c.lpdest, c.printer), c.expected) << c.expected;
+
+  EXPECT_EQ(printer::default_destination("system default destination: PDF\n"), "PDF");
+  EXPECT_EQ(printer::default_destination("no system default destination\n"), "");
+
+  struct StateCase {
+    const char* what;
+    std::string text;
+    bool ready;
+  } states[] = {
+      {"idle and accepting",
+       "printer PDF is idle.  enabled since Mon\nPDF accepting requests since Mon\n", true},
+      {"printing and accepting",
+       "printer PDF now printing PDF-3.  enabled since Mon\nPDF accepting requests since Mon\n",
+       true},
+      {"stopped", "printer PDF disabled since Mon -\n\tPaused\nPDF accepting requests since Mon\n",
+       false},
+      {"rejecting",
+       "printer PDF is idle.  enabled since Mon\nPDF not accepting requests since Mon -\n", false},
+      {"another queue's lines",
+       "printer PDF2 is idle.  enabled since Mon\nPDF2 accepting requests since Mon\n", false},
+      {"nothing said", "", false},
+  };
+  for (const StateCase& c : states)
+    EXPECT_EQ(printer::queue_ready("PDF", c.text), c.ready) << c.what;
+}
+
+// The default printer is `lp`; the queue's state decides the status byte,
+// here with stand-ins for lp and lpstat on PATH.
+TEST(Printer, DefaultLpQueueThatIsStoppedOrRejectingIsNotSelected) {
+  testing::ScratchDir dir;
+  dir.write("lp", "#!/bin/sh\ncat >/dev/null\n");
+  chmod("lp", 0755);
+  struct Case {
+    const char* what;
+    std::string lpstat;  // the stand-in's answer to -p and -a
+    const char* status;
+  } cases[] = {
+      {"ready", "printer Q is idle.  enabled since x\nQ accepting requests since x\n", "90"},
+      {"stopped", "printer Q disabled since x -\nQ accepting requests since x\n", "80"},
+      {"rejecting", "printer Q is idle.  enabled since x\nQ not accepting requests since x\n",
+       "80"},
+  };
+  for (const Case& c : cases) {
+    dir.write("lpstat", "#!/bin/sh\nif [ \"$1\" = -d ]; then echo 'system default destination: Q'; "
+                        "else printf '" + c.lpstat + "'; fi\n");
+    chmod("lpstat", 0755);
+    auto r = testing::run_in_child([&] {
+      setenv("PATH", dir.path().c_str(), 1);
+      unsetenv("ZEB_PRINTER");
+      unsetenv("LPDEST");
+      unsetenv("PRINTER");
+      std::printf("%02X", printer::status());
+    });
+    EXPECT_EQ(r.out, c.status) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zeb::pc
