@@ -196,7 +196,8 @@ int review_question(int start_line) {
     put_at(kScreenWindow, 9, 24, "                              ", kGrey);
   }
   put_at(kScreenWindow, 0, 2, "STUDENT: ", kGrey);
-  put_at(kScreenWindow, 0, 11, prog.record.student_name, kCyan);
+  WINDOW_XY(kScreenWindow, 0, 11);
+  screen::window_put_text(kScreenWindow, prog.record.student_name, kCyan);
   put_at(kScreenWindow, 0, 46, "TOPIC: ", kGrey);
   int topic = q.header.topic >= 0 && q.header.topic <= 3 ? q.header.topic : 0;
   put_at(kScreenWindow, 0, 52, material::kTopicNames[topic], kCyan);

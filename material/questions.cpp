@@ -54,9 +54,9 @@ void READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions&
     if (options.deadline) *options.deadline += static_cast<int32_t>(pc::clock_seconds() - started);
     return;
   }
-  // More than 248 lines: what was read stays, the old table stays.
+  // More than 248 lines: not a question file the screens could address.
   in.close();
-  file.buffer.set_lines(kQuestionSlots - 1);
+  screen::fatal_error(screen::kMsgIoError, "READ_FILE");
 }
 
 QuestionHeader decode_header(const char* line) {

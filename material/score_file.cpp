@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,22 @@ namespace {
 
 using screen::fatal_error;
 
-constexpr char kTempPrefix[] = ".ss_zeb.dat.";
+// The writer's temporary files: this prefix and six letters or digits.
+// A name that differs in any way is somebody else's file.
+constexpr char kTempPrefix[] = ".ss_zeb.dat.saving-";
+constexpr char kTempTemplate[] = ".ss_zeb.dat.saving-XXXXXX";
+constexpr int kTempSuffixLength = 6;
+
+// No file the writer makes is longer than this; a temporary file that is
+// longer was not made by it.
+constexpr off_t kLongestScoreFile = 128;
+
+// Bounds of the reader: the format's lines are far shorter, and a damaged
+// file of any size is read no further than this.
+constexpr int kNameLineLimit = 255;   // characters of the name line looked at
+constexpr int kNameKept = 22;         // the name entry's longest name
+constexpr int kBlankLimit = 64;       // white space before a number
+constexpr int kDigitLimit = 10;       // digits of a number
 
 int real_create_temp(char* path_template) { return mkstemp(path_template); }
 ssize_t real_write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
@@ -30,12 +46,18 @@ int real_rename(const char* from, const char* to) { return ::rename(from, to); }
 ScoreFileOps g_ops{real_create_temp, real_write, real_sync, real_close, real_rename};
 
 // A decimal number as the C library's scanf reads it, kept to 16 bits so
-// that a damaged file cannot overflow the record. Leaves `field` alone when
-// no digits come.
+// that a damaged file cannot overflow the record, and read no further than
+// the format's numbers could reach. Leaves `field` alone when no digits come.
 void read_number(pc::TextFile& file, int16_t& field) {
   int ch = file.get();
-  while (ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f')
+  for (int blanks = 0; ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f';
+       ++blanks) {
+    if (blanks == kBlankLimit) {
+      file.unget(ch);
+      return;
+    }
     ch = file.get();
+  }
   bool negative = false;
   if (ch == '-' || ch == '+') {
     negative = ch == '-';
@@ -46,7 +68,7 @@ void read_number(pc::TextFile& file, int16_t& field) {
     return;
   }
   long value = 0;
-  while (ch >= '0' && ch <= '9') {
+  for (int digits = 0; ch >= '0' && ch <= '9' && digits < kDigitLimit; ++digits) {
     if (value < 100000) value = value * 10 + (ch - '0');
     ch = file.get();
   }
@@ -55,6 +77,30 @@ void read_number(pc::TextFile& file, int16_t& field) {
   if (value > INT16_MAX) value = INT16_MAX;
   if (value < INT16_MIN) value = INT16_MIN;
   field = static_cast<int16_t>(value);
+}
+
+// The name line into the record, in the one form that writes back as the
+// same line: at most 22 characters, then the newline. The line ends at a
+// line feed or at a carriage return standing alone; a longer line is read
+// to its end (within the reader's bound) and cut; NUL bytes, which no
+// screen could show past, are dropped. False when the file has nothing.
+bool read_name_line(pc::TextFile& file, char (&name)[24]) {
+  int kept = 0;
+  int seen = 0;
+  for (;;) {
+    int ch = file.get();
+    if (ch == EOF) break;
+    if (++seen > kNameLineLimit) {
+      file.unget(ch);
+      break;
+    }
+    if (ch == '\n' || ch == '\r') break;
+    if (ch != 0 && kept < kNameKept) name[kept++] = static_cast<char>(ch);
+  }
+  if (seen == 0) return false;
+  name[kept++] = '\n';
+  name[kept] = 0;
+  return true;
 }
 
 void append(ScoreBytes& out, const char* text, int length) {
@@ -75,11 +121,15 @@ void append_number(ScoreBytes& out, const char* format, int value) {
   append(out, text, n);
 }
 
+// The name as read ends with its newline; a name made in memory without
+// one still gets its line end, so the numbers keep their own lines.
 void append_name(ScoreBytes& out, const char* name) {
-  for (const char* p = name; *p != 0 && p < name + 23; ++p) {
+  const char* p = name;
+  for (; *p != 0 && p < name + 23; ++p) {
     if (*p == '\n') append(out, "\r", 1);
     append(out, p, 1);
   }
+  if (p == name || p[-1] != '\n') append(out, "\r\n", 2);
 }
 
 // Everything after the name, as the writer emits it field by field.
@@ -124,13 +174,51 @@ int16_t tutorial_status(const ScoreRecord& record) {
   return record.answers[39] == 0 ? STATUS_TUTORIAL_IN_PROGRESS : STATUS_TUTORIAL_COMPLETED;
 }
 
+bool is_score_temp_name(const char* name) {
+  constexpr std::size_t prefix = sizeof kTempPrefix - 1;
+  if (std::strncmp(name, kTempPrefix, prefix) != 0) return false;
+  const char* tail = name + prefix;
+  int n = 0;
+  for (; tail[n] != 0; ++n) {
+    char c = tail[n];
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum || n == kTempSuffixLength) return false;
+  }
+  return n == kTempSuffixLength;
+}
+
+// A writer holds an exclusive lock on its temporary file from the moment it
+// owns it until it is renamed or removed, and the kernel drops the lock when
+// the writer dies, however it dies. So a file of the writer's pattern that
+// can be locked has nobody left to finish it.
 void remove_stale_score_temps() {
   DIR* dir = opendir(".");
   if (!dir) return;
   while (dirent* e = readdir(dir)) {
-    if (std::strncmp(e->d_name, kTempPrefix, sizeof kTempPrefix - 1) == 0) unlink(e->d_name);
+    if (!is_score_temp_name(e->d_name)) continue;
+    int fd = open(e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size <= kLongestScoreFile &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        // Still the file of that name: not renamed away meanwhile.
+        lstat(e->d_name, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      unlink(e->d_name);
+    ::close(fd);
   }
   closedir(dir);
+}
+
+bool course_directory_writable() {
+  return faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool score_file_refuses_writing() {
+  struct stat st {};
+  if (stat(kScoreFileName, &st) != 0) return false;  // none yet: it can be made
+  if (S_ISDIR(st.st_mode)) return true;
+  return faccessat(AT_FDCWD, kScoreFileName, W_OK, AT_EACCESS) != 0;
 }
 
 void READ_SCORES(ScoreRecord& record) {
@@ -139,8 +227,7 @@ void READ_SCORES(ScoreRecord& record) {
   remove_stale_score_temps();
   pc::TextFile file;
   if (!file.open(kScoreFileName)) fatal_error(screen::kMsgCantOpen, "READ_SCORES");
-  if (!file.gets(record.student_name, sizeof record.student_name))
-    fatal_error(screen::kMsgIoError, "READ_SCORES");
+  if (!read_name_line(file, record.student_name)) fatal_error(screen::kMsgIoError, "READ_SCORES");
   read_number(file, record.time_left);
   read_number(file, record.time_left);
   read_number(file, record.status);
@@ -180,11 +267,43 @@ void WRITE_SCORES(const ScoreRecord& record) {
       {rest.data + answers_at, rest.length - answers_at},
   };
 
+  // A score file its owner made read-only, or a directory in its place,
+  // cannot be opened for writing: it is left as it is.
+  if (score_file_refuses_writing()) fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
+
   // The old file stays whole until the new one is complete on disk.
-  char temp_name[] = ".ss_zeb.dat.XXXXXX";
-  int fd = g_ops.create_temp(temp_name);
-  std::string temp = temp_name;
-  if (fd < 0) fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
+  int fd = -1;
+  int lock_fd = -1;
+  std::string temp;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    char temp_name[sizeof kTempTemplate];
+    std::memcpy(temp_name, kTempTemplate, sizeof kTempTemplate);
+    fd = g_ops.create_temp(temp_name);
+    if (fd < 0) fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
+    temp = temp_name;
+    // Between its creation and the lock another program's sweep may have
+    // taken the file for a dead writer's; then it is gone, and a new one
+    // is made.
+    int locked;
+    do {
+      locked = flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat held {};
+    struct stat named {};
+    bool ours = locked == 0 && fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+                lstat(temp_name, &named) == 0 && named.st_dev == held.st_dev &&
+                named.st_ino == held.st_ino;
+    if (ours) {
+      // The lock lives on a second descriptor of the same open file, so it
+      // holds until the rename is done even though the first is closed
+      // (and its close checked) before.
+      lock_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (lock_fd >= 0) break;
+    }
+    g_ops.close(fd);
+    fd = -1;
+    if (attempt == 8) fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
+  }
   struct stat old {};
   mode_t mode = 0644;
   if (stat(kScoreFileName, &old) == 0) {
@@ -201,6 +320,7 @@ void WRITE_SCORES(const ScoreRecord& record) {
   if (g_ops.sync(fd) != 0) fail_write(fd, temp, screen::kMsgIoError);
   if (g_ops.close(fd) != 0) fail_write(-1, temp, screen::kMsgIoError);
   if (g_ops.rename(temp.c_str(), kScoreFileName) != 0) fail_write(-1, temp, screen::kMsgIoError);
+  ::close(lock_fd);
   int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);

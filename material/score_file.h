@@ -57,8 +57,16 @@ struct ScoreFileOps {
 ScoreFileOps& score_file_ops();
 void reset_score_file_ops();
 
-// Removes temporary files a killed writer left behind (READ_SCORES and
-// WRITE_SCORES do it first).
+// Removes the temporary files of writers that are gone (READ_SCORES and
+// WRITE_SCORES do it first): only files of the writer's own name pattern
+// that no living writer holds locked.
 void remove_stale_score_temps();
+bool is_score_temp_name(const char* name);
+
+// Whether a save can work here, for the effective user: the directory must
+// take the new file, and a score file in place must not be read-only (nor a
+// directory).
+bool course_directory_writable();
+bool score_file_refuses_writing();
 
 }  // namespace zeb::material

@@ -1,5 +1,9 @@
 #include "menu/menu.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,6 +24,7 @@ constexpr char kKeyLine[] = " <ESC> EXIT :  <F1> HELP     \n";
 constexpr int kEnter = 13, kEscape = 27, kSpace = 32;
 constexpr int kScanF1 = 59, kScanUp = 72, kScanDown = 80;
 constexpr int kMarkColumn = 24;
+constexpr int kSaveNoticeRow = 19;
 constexpr int kEscapeResult = -99;
 
 // Indexed by status code. Codes 2, 3, 6 and 7 are never written; a file
@@ -42,6 +47,18 @@ void put_at(int row, int col, const char* text, int attr) {
   WINDOW_PUTS(kMenuWindow, text, attr);
 }
 
+}  // namespace
+
+const char* save_notice() {
+  if (!material::course_directory_writable())
+    return "NOTE: this course directory cannot be written; nothing will be saved.";
+  if (material::score_file_refuses_writing())
+    return "NOTE: the score file ss_zeb.dat is read-only; nothing will be saved.";
+  return nullptr;
+}
+
+namespace {
+
 void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
   clear_screen();
   set_cursor(0, 0);
@@ -51,9 +68,44 @@ void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
   put_at(1, 0, "STATUS:  ", 0x07);
   put_at(1, 9, entry.text, 0x03);
   put_at(3, 0, "STUDENT: ", 0x07);
-  put_at(3, 9, scores.student_name, 0x03);
+  WINDOW_XY(kMenuWindow, 3, 9);
+  window_put_text(kMenuWindow, scores.student_name, 0x03);
   for (int k = 0; k < 6; ++k) put_at(5 + 2 * k, 22, kChoices[k].row_text, 0x07);
   for (int i = 0; i < entry.count; ++i) put_at(entry.rows[i], 23, "[ ]", 0x07);
+  if (const char* notice = save_notice()) put_at(kSaveNoticeRow, 0, notice, 0x0C);
+}
+
+// A program that ended with its fatal report: the report stays as the
+// program left it until a key is pressed, so that a failed save is seen.
+void keep_report(const std::string& report) {
+  clear_screen();
+  set_cursor(0, 0);
+  for (char ch : report) {
+    if (ch == '\n') pc::teletype('\r');
+    pc::teletype(ch);
+  }
+  read_key();
+}
+
+// Starts a mode program with a pipe for a copy of its fatal report.
+int run_mode_program(const char* program, int* error, std::string* report) {
+  int fds[2];
+  int child_end = -1;
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    // The program's end of the pipe must outlive its exec.
+    child_end = fcntl(fds[1], F_DUPFD, 3);
+    if (child_end >= 0) setenv(kReportChannelVariable, std::to_string(child_end).c_str(), 1);
+  }
+  int code = pc::run_program(program, "exec", error);
+  if (child_end < 0) return code;
+  unsetenv(kReportChannelVariable);
+  close(child_end);
+  close(fds[1]);
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) report->append(buffer, static_cast<std::size_t>(got));
+  close(fds[0]);
+  return code;
 }
 
 [[noreturn]] void report_failed_start(int error) {
@@ -146,9 +198,12 @@ void run() {
       pc::exit_program(-99);
     }
     int error = 0;
-    // The child's exit code tells the menu nothing: the score file does.
-    if (pc::run_program(kChoices[entry.choices[picked]].program, "exec", &error) == -1)
-      report_failed_start(error);
+    std::string report;
+    // Apart from its fatal end, the child's exit code tells the menu
+    // nothing: the score file does.
+    int code = run_mode_program(kChoices[entry.choices[picked]].program, &error, &report);
+    if (code == -1) report_failed_start(error);
+    if (code == 99 && !report.empty()) keep_report(report);
   }
 }
 

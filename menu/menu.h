@@ -52,6 +52,10 @@ void wait_for_start(int row);
 // The nine title lines, in the order they are placed.
 const char* title_line(int index);
 
+// The one line the menu shows when saving cannot work here (the course
+// directory or the score file cannot be written), or nullptr.
+const char* save_notice();
+
 // The whole program after the start-up steps.
 [[noreturn]] void run();
 

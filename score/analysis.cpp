@@ -111,11 +111,22 @@ std::string screen_topic_row(const Totals& totals, int topic) {
                    format_percent(topic_percent(totals.tally, topic), 5).c_str());
 }
 
+std::string printable_name(const char* student_name) {
+  std::string name = student_name;
+  // The name's own line end stays: the report's layout counts on it.
+  std::size_t end = !name.empty() && name.back() == '\n' ? name.size() - 1 : name.size();
+  for (std::size_t i = 0; i < end; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) name[i] = kControlStandIn;
+  }
+  return name;
+}
+
 std::array<std::string, 12> report_writes(const char* student_name, const Totals& totals) {
   std::array<std::string, 12> w;
   int incorrect = material::kQuestions - totals.correct;
   w[0] = formatted("%s%s%s", "      ZEB SCIENCE - [Score & Analysis]", LF, LF);
-  w[1] = formatted("%s %s%s%s", "STUDENT:", student_name, LF, LF);
+  w[1] = formatted("%s %s%s%s", "STUDENT:", printable_name(student_name).c_str(), LF, LF);
   w[2] = formatted("%s%s", "   Total Questions      = 40", LF);
   w[3] = formatted("%s%2d%s", "   Questions Correct    = ", totals.correct, LF);
   w[4] = formatted("%s%2d%s", "   Questions Incorrect  = ", incorrect, LF);

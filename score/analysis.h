@@ -50,6 +50,12 @@ std::string format_percent(float value, int width);
 // One topic row of the score screen (66 characters).
 std::string screen_topic_row(const Totals& totals, int topic);
 
+// The name as the printed report carries it: a control character of a
+// hand-edited name line would act wherever the report is shown, so each
+// becomes the stand-in; the screen shows the name as it is.
+constexpr char kControlStandIn = '?';
+std::string printable_name(const char* student_name);
+
 // The twelve writes of the printed report, in order.
 std::array<std::string, 12> report_writes(const char* student_name, const Totals& totals);
 

@@ -35,7 +35,8 @@ void put_at(int row, int col, const char* text, int attr) {
 void show_totals() {
   char number[16];
   put_at(0, 1, "STUDENT: ", kGrey);
-  put_at(0, 11, g_record.student_name, kCyan);
+  WINDOW_XY(kScoreWindow, 0, 11);
+  screen::window_put_text(kScoreWindow, g_record.student_name, kCyan);
   put_at(2, 11, "Total Questions     = ", kGrey);
   put_at(2, 35, "40", kCyan);
   put_at(3, 11, "Questions Correct   = ", kGrey);

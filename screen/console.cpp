@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,7 +25,25 @@ const char* const kFatalMessages[9] = {
 
 namespace {
 LibraryState g_state;
+
+// Where the menu that started this program wants a copy of the fatal
+// report, to keep it on the screen (-1: started on its own).
+int g_report_fd = -1;
+
+void take_report_channel() {
+  const char* named = std::getenv(kReportChannelVariable);
+  if (named == nullptr) return;
+  char* end = nullptr;
+  long fd = std::strtol(named, &end, 10);
+  unsetenv(kReportChannelVariable);  // not for the programs this one starts
+  struct stat st {};
+  if (end == named || *end != 0 || fd < 3 || fd > 1024 || fstat(static_cast<int>(fd), &st) != 0 ||
+      !S_ISFIFO(st.st_mode))
+    return;
+  g_report_fd = static_cast<int>(fd);
+  fcntl(g_report_fd, F_SETFD, FD_CLOEXEC);
 }
+}  // namespace
 
 LibraryState& lib() { return g_state; }
 
@@ -36,6 +59,10 @@ void fatal_error(int message, const char* tag) {
   line += '\n';
   std::string report;
   for (int i = 0; i < 23; ++i) report += line;
+  if (g_report_fd >= 0) {
+    ssize_t ignored = ::write(g_report_fd, report.data(), report.size());
+    (void)ignored;  // the report still goes to standard output
+  }
   pc::exit_program(99, report);
 }
 
@@ -83,6 +110,7 @@ int check_printer() {
 }
 
 void start_up(const StartupOptions& options) {
+  take_report_channel();
   pc::boot(options.program_name);
   reset_library_state();
   g_state.scroll = options.scroll;

@@ -33,7 +33,11 @@ enum FatalMessage : int {
 extern const char* const kFatalMessages[9];
 
 // Clears the screen, writes the error line 23 times, ends with exit code 99.
+// A program started by the menu also hands the report to the menu, through
+// the pipe named by this environment variable, so that it stays on the
+// screen when the program has ended.
 [[noreturn]] void fatal_error(int message, const char* tag);
+constexpr const char* kReportChannelVariable = "ZEB_REPORT_FD";
 
 // ---- Console services ----
 void clear_screen();
@@ -106,6 +110,10 @@ void hide_window(int slot, int release);
 void clear_window(int slot);
 void WINDOW_PUTS(int slot, const char* text, int attr);
 int WINDOW_PUTCHAR(int slot, char ch, int attr);
+// Text that is not the course's own (a student's name): every character as
+// it is, in `attr`; the markup characters are characters like any other and
+// the highlight state is neither used nor changed.
+void window_put_text(int slot, const char* text, int attr);
 int WINDOW_XY(int slot, int row, int col);
 uint16_t WINDOW_GETCHX(int slot);
 uint16_t WINDOW_GETCHE(int slot);

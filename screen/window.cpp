@@ -149,6 +149,27 @@ void WINDOW_PUTS(int slot, const char* text, int attr) {
   for (const char* p = text; *p != 0; ++p) WINDOW_PUTCHAR(slot, *p, attr);
 }
 
+namespace {
+
+// One character at the window's cursor, which moves on; a newline moves to
+// the next row. Nothing is written past the interior.
+void place_char(int slot, char ch, int attr) {
+  Window& w = win(slot);
+  int row = w.top + w.cursor_row + 1;
+  int col = w.left + w.cursor_col + 1;
+  if (col >= w.right || row >= w.bottom) return;
+  if (ch == '\n') {
+    ++w.cursor_row;
+    w.cursor_col = 0;
+  } else {
+    write_cell(row, col, static_cast<uint8_t>(ch), static_cast<uint8_t>(attr));
+    ++w.cursor_col;
+  }
+  WINDOW_XY(slot, w.cursor_row, w.cursor_col);
+}
+
+}  // namespace
+
 int WINDOW_PUTCHAR(int slot, char ch, int attr) {
   Window& w = win(slot);
   if (!w.shown) fatal_error(kMsgNotActive, "WINDOW_PUTCHAR");
@@ -170,18 +191,13 @@ int WINDOW_PUTCHAR(int slot, char ch, int attr) {
   }
   if (s.highlight_mode == 1) attr = 0x70;
   if (s.highlight_mode == 2) attr = 0x0E;
-  int row = w.top + w.cursor_row + 1;
-  int col = w.left + w.cursor_col + 1;
-  if (col >= w.right || row >= w.bottom) return 1;
-  if (ch == '\n') {
-    ++w.cursor_row;
-    w.cursor_col = 0;
-  } else {
-    write_cell(row, col, static_cast<uint8_t>(ch), static_cast<uint8_t>(attr));
-    ++w.cursor_col;
-  }
-  WINDOW_XY(slot, w.cursor_row, w.cursor_col);
+  place_char(slot, ch, attr);
   return 1;
+}
+
+void window_put_text(int slot, const char* text, int attr) {
+  if (!win(slot).shown) fatal_error(kMsgNotActive, "WINDOW_PUTS");
+  for (const char* p = text; *p != 0; ++p) place_char(slot, *p, attr);
 }
 
 int WINDOW_XY(int slot, int row, int col) {

@@ -118,11 +118,9 @@ void enter_student_name(char (&name)[24]) {
       continue;
     }
     if (ch >= 32 && ch <= 122) {
-      name[length++] = static_cast<char>(ch);
-      if (length == kMaxNameLength) {
-        name[length] = '\n';
-        return;
-      }
+      // A full name waits for Enter: the keys typed on were meant for the
+      // name, and must not reach the menu. Past the field they have no echo.
+      if (length < kMaxNameLength) name[length++] = static_cast<char>(ch);
       continue;
     }
     if (ch == 0) {

@@ -277,7 +277,8 @@ int present_question(int s) {
   else
     put_at(kMainWindow, kLabelRow, kGraphLabelCol, kNoGraphLabel, 0x07);
   put_at(kMainWindow, kNameRow, kStudentLabelCol, "STUDENT: ", 0x07);
-  put_at(kMainWindow, kNameRow, kNameCol, g.record.student_name, 0x03);
+  WINDOW_XY(kMainWindow, kNameRow, kNameCol);
+  screen::window_put_text(kMainWindow, g.record.student_name, 0x03);
 
   // Each line starts its own row: a line that fills the window's width
   // would otherwise swallow its newline and every line after it.

@@ -298,7 +298,8 @@ int run_tutorial_question(material::QuestionFile& file, int header_line, const H
     write_at(kScreenWindow, 9, 24, "                              ", 0x07);
 
   write_at(kScreenWindow, 0, 2, "STUDENT: ", 0x07);
-  write_at(kScreenWindow, 0, 11, tut().scores.student_name, 0x03);
+  WINDOW_XY(kScreenWindow, 0, 11);
+  screen::window_put_text(kScreenWindow, tut().scores.student_name, 0x03);
   TopicCount* count = topic_count(h);
   if (count) ++count->questions_shown;
   write_at(kScreenWindow, 0, 46, "TOPIC: ", 0x07);

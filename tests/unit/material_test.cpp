@@ -77,11 +77,15 @@ TEST(Questions, LineLimitsAndSplitting) {
   READ_FILE(f, "q248.dat");
   EXPECT_EQ(f.question_start[9], 12);
   EXPECT_EQ(std::string(f.buffer.line(248)), "line 248\n");
-  // 249 lines: the lines are kept, the table is the old one.
-  std::string idx2 = index_line({"  0", "  2", "  2", "  2", "  2", "  2", "  2", "  2", "  2", "  2"});
-  dir.write("q249.dat", idx2 + numbered_lines(2, 249));
-  READ_FILE(f, "q249.dat");
-  EXPECT_EQ(f.question_start[9], 12);
+  // 249 lines: more than a question file holds, the reader's own report.
+  dir.write("q249.dat", idx + numbered_lines(2, 249));
+  auto over = run_in_child([] {
+    boot_script();
+    QuestionFile g;
+    READ_FILE(g, "q249.dat");
+  });
+  EXPECT_EQ(over.exit_code, 99);
+  EXPECT_NE(over.out.find("ERROR : I/O error READ_FILE\n"), std::string::npos) << over.out;
   // A long line takes two slots; a last line without a newline is kept.
   dir.write("long.dat", idx + std::string(80, 'L') + "\r\nnext\r\nlast");
   READ_FILE(f, "long.dat", ReadFileOptions{nullptr, true});

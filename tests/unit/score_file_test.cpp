@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -91,8 +92,13 @@ TEST(ScoreFile, ReadingVariants) {
        1, 99, "1004" + std::string(36, '9'), "Ann\n"},
       {"1Ah ends the file", "Ann\r\n2100\r\n2100\r\n1\r\n99\r\n12\x1A" "34", 2100, 1, 99,
        "12" + std::string(38, '0'), "Ann\n"},
-      {"name line over 23", std::string(30, 'N') + "\r\n2100\r\n2100\r\n1\r\n99\r\n" + std::string(40, '1'),
-       0, 0, 0, "", std::string(23, 'N')},
+      {"name line over 22 is cut", std::string(30, 'N') + "\r\n2100\r\n2100\r\n1\r\n99\r\n" + std::string(40, '1'),
+       2100, 1, 99, std::string(40, '1'), std::string(22, 'N') + "\n"},
+      {"NUL bytes dropped", std::string("\0Ann\0\r\n2100\r\n2100\r\n4\r\n99\r\n", 26) + std::string(40, '2'),
+       2100, 4, 99, std::string(40, '2'), "Ann\n"},
+      {"carriage returns alone end lines", "Ann\r2100\r2100\r5\r99\r" + std::string(40, '3'), 2100, 5, 99,
+       std::string(40, '3'), "Ann\n"},
+      {"name without any line end", "Ann", 0, 0, 0, std::string(40, '0'), "Ann\n"},
       {"file ends early", "Ann\r\n2100", 2100, 0, 0, std::string(40, '0'), "Ann\n"},
   };
   for (const Case& c : cases) {
@@ -182,17 +188,111 @@ TEST(ScoreFile, KeepsPermissionsAndClearsStaleTemporaries) {
   ScratchDir dir;
   dir.write(kScoreFileName, kFresh3);
   chmod(kScoreFileName, 0640);
-  dir.write(".ss_zeb.dat.AbC123", "partial");
+  dir.write(".ss_zeb.dat.saving-AbC123", "partial");
   WRITE_SCORES(fresh("Cy"));
   struct stat st {};
   ASSERT_EQ(stat(kScoreFileName, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(dir.read(".ss_zeb.dat.AbC123"), "");
+  EXPECT_NE(access(".ss_zeb.dat.saving-AbC123", F_OK), 0);
   EXPECT_EQ(dir.read(kScoreFileName).substr(0, 4), "Cy\r\n");
-  dir.write(".ss_zeb.dat.XyZ789", "partial");
+  dir.write(".ss_zeb.dat.saving-XyZ789", "partial");
   ScoreRecord r;
   READ_SCORES(r);  // a reading start clears it too
-  EXPECT_EQ(dir.read(".ss_zeb.dat.XyZ789"), "");
+  EXPECT_NE(access(".ss_zeb.dat.saving-XyZ789", F_OK), 0);
+}
+
+TEST(ScoreFile, TemporaryNamePattern) {
+  struct Case {
+    const char* name;
+    bool ours;
+  } cases[] = {
+      {".ss_zeb.dat.saving-AbC123", true}, {".ss_zeb.dat.saving-000000", true},
+      {".ss_zeb.dat.backup", false},       {".ss_zeb.dat.AbC123", false},
+      {".ss_zeb.dat.saving-AbC12", false}, {".ss_zeb.dat.saving-AbC1234", false},
+      {".ss_zeb.dat.saving-AbC_12", false}, {"ss_zeb.dat.saving-AbC123", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_score_temp_name(c.name), c.ours) << c.name;
+}
+
+// The writer holds its temporary file locked all through: a sweep from
+// another program in the middle of the write leaves it alone.
+TEST(ScoreFile, SweepDuringAWriteLeavesTheWritersFile) {
+  ScratchDir dir;
+  dir.write(kScoreFileName, kFresh3);
+  score_file_ops().sync = [](int fd) {
+    remove_stale_score_temps();
+    return fsync(fd);
+  };
+  WRITE_SCORES(fresh("Dee"));
+  reset_score_file_ops();
+  EXPECT_EQ(dir.read(kScoreFileName).substr(0, 5), "Dee\r\n");
+}
+
+// Whatever a damaged name line held, what is written back reads back as
+// the very record that was written.
+TEST(ScoreFile, DamagedNameLinesRoundTrip) {
+  const std::string rest = "2100\r\n1234\r\n1\r\n42\r\n" + std::string(39, '4') + "9";
+  const std::string cases[] = {
+      std::string("\0", 1) + "Bob\r\n" + rest,
+      std::string("\0\r\n", 3) + rest,
+      std::string(40, 'L') + "\r\n" + rest,
+      "Bob\r2100\r1234\r1\r42\r" + std::string(39, '4') + "9",
+      "Bob\r\r\n" + rest,
+      "Bob",
+      std::string(300, 'x'),
+      std::string("A\x01\x1b[31m\x7f", 9) + "\r\n" + rest,
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    ScratchDir dir;
+    dir.write(kScoreFileName, bytes);
+    ScoreRecord first;
+    READ_SCORES(first);
+    WRITE_SCORES(first);
+    ScoreRecord again;
+    READ_SCORES(again);
+    EXPECT_STREQ(again.student_name, first.student_name);
+    EXPECT_EQ(again.time_left, first.time_left);
+    EXPECT_EQ(again.status, first.status);
+    EXPECT_EQ(again.reserved, first.reserved);
+    for (int i = 0; i < kQuestions; ++i) EXPECT_EQ(again.answers[i], first.answers[i]) << i;
+    if (bytes.find(rest) != std::string::npos || bytes[3] == '\r') {
+      EXPECT_EQ(first.time_left, 1234);  // the answers were read, and stay
+      EXPECT_EQ(first.answers[39], 9);
+    }
+  }
+}
+
+// Bytes the reader takes from the file, by the process's read counter.
+long long bytes_read_so_far() {
+  std::FILE* io = std::fopen("/proc/self/io", "r");
+  if (io == nullptr) return -1;
+  long long rchar = -1;
+  char key[32];
+  long long value = 0;
+  while (std::fscanf(io, "%31s %lld", key, &value) == 2)
+    if (std::strcmp(key, "rchar:") == 0) rchar = value;
+  std::fclose(io);
+  return rchar;
+}
+
+TEST(ScoreFile, ReadingStopsAtTheFormatsLimits) {
+  const std::string big(4 << 20, '7');
+  const std::string cases[] = {
+      big,
+      "Ann\r\n" + big,
+      "Ann\r\n" + std::string(4 << 20, ' ') + "1",
+      "Ann\r\n2100\r\n" + std::string(4 << 20, '\n'),
+  };
+  if (bytes_read_so_far() < 0) GTEST_SKIP() << "no /proc/self/io";
+  for (const std::string& bytes : cases) {
+    ScratchDir dir;
+    dir.write(kScoreFileName, bytes);
+    long long before = bytes_read_so_far();
+    ScoreRecord r;
+    READ_SCORES(r);
+    EXPECT_LT(bytes_read_so_far() - before, 64 * 1024) << bytes.substr(0, 12);
+  }
 }
 
 TEST(ScoreFile, DigitConversion) {
