@@ -1,5 +1,5 @@
 // The score file reader on any bytes: the record stays whole, and what it
-// read writes back and reads again to the same record.
+// read writes back and reads again to the very same record.
 #include <cstring>
 
 #include "fuzz/harness.h"
@@ -11,14 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || data[0] == '\x1A') return 0;  // nothing to read: a fatal report by design
   zeb::material::ScoreRecord r;
   zeb::material::READ_SCORES(r);
-  if (std::strlen(r.student_name) > 23) __builtin_trap();
+  std::size_t length = std::strlen(r.student_name);
+  if (length < 1 || length > 23 || r.student_name[length - 1] != '\n') __builtin_trap();
   for (int16_t a : r.answers)
     if (a < 0 || a > 9) __builtin_trap();
-  if (r.student_name[0] == 0) return 0;
   zeb::material::WRITE_SCORES(r);
   zeb::material::ScoreRecord again;
   zeb::material::READ_SCORES(again);
-  if (std::memcmp(again.answers, r.answers, sizeof r.answers) != 0 && r.student_name[std::strlen(r.student_name) - 1] == '\n')
+  if (std::strcmp(again.student_name, r.student_name) != 0 || again.time_left != r.time_left ||
+      again.status != r.status || again.reserved != r.reserved ||
+      std::memcmp(again.answers, r.answers, sizeof r.answers) != 0)
     __builtin_trap();
   return 0;
 }

@@ -2,6 +2,7 @@
 // suite or stand-ins that record how they were started.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -336,6 +337,24 @@ TEST(Menu, ShowsWhatTheNameEntryWrote) {
   EXPECT_EQ(after.text(10, 24, 3), "** ");
   EXPECT_EQ(after.text(12, 24, 3), "[ ]");
   EXPECT_EQ(dir.read("ss_zeb.dat"), "Robin Ash\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0'));
+}
+
+// A surname typed on past the 22nd character stays in the name entry: its
+// "B" does not start the test.
+TEST(Menu, KeysTypedForALongNameNeverChooseAnEntry) {
+  CourseDir dir;
+  prepare(dir);
+  record_launches(dir);
+  dir.remove("qs_set");
+  ASSERT_EQ(symlink((zeb::testing::bin_dir() + "/qs_set").c_str(), dir.file("qs_set").c_str()), 0);
+  RunResult r = run(dir, "zeb_menu", "Space f y \"Alexandra Maria Bertolucci-Brown\" Enter dump Esc",
+                    kNoGraphics);
+  ASSERT_EQ(r.exit_code, 157);
+  EXPECT_EQ(launched(dir), "");
+  auto dumps = menu_dumps(r);
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]->text(4, 10, 23), "Alexandra Maria Bertol ");
+  EXPECT_EQ(dir.read("ss_zeb.dat"), "Alexandra Maria Bertol\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0'));
 }
 
 TEST(Menu, NoFromTheNameEntryKeepsTheOldStatus) {

@@ -129,21 +129,18 @@ TEST(ScoreScreen, LaysOutTheWholeScreen) {
   EXPECT_EQ(s.cursor_col, 27);
 }
 
-TEST(ScoreScreen, NameWithAtSignTurnsTheRestYellow) {
-  RunResult r = run_score("AB@CD", kBest, topic_file(kBest, kTopics), "Space dump Esc");
-  ASSERT_EQ(r.screens.size(), 2u);
-  const Screen& s = r.screens[0];
-  EXPECT_EQ(s.text(1, 12, 5), "ABCD ");
-  expect_attr_run(s, 1, 2, 9, 0x07);
-  expect_attr_run(s, 1, 12, 2, 0x03);
-  expect_attr_run(s, 1, 14, 2, 0x0E);
-  for (int row = 3; row <= 6; ++row) {
-    expect_attr_run(s, row, 12, 22, 0x0E);
-    expect_attr_run(s, row, 36, 2, 0x0E);
-  }
-  expect_attr_run(s, 8, 1, 65, 0x0E);
-  for (int row = 9; row <= 11; ++row) expect_attr_run(s, row, 1, 66, 0x0E);
-  expect_attr_run(s, 23, 1, 26, 0x0E);
+// A name is text: "@" and the braces show as themselves, in the name's
+// colour, and the rest of the screen is as with any other name.
+TEST(ScoreScreen, NameWithMarkupCharactersIsShownAsItIs) {
+  RunResult marked = run_score("AB@CD{E}", kBest, topic_file(kBest, kTopics), "Space dump Esc");
+  RunResult plain = run_score("ABXCDXEX", kBest, topic_file(kBest, kTopics), "Space dump Esc");
+  ASSERT_EQ(marked.screens.size(), 2u);
+  ASSERT_EQ(plain.screens.size(), 2u);
+  const Screen& s = marked.screens[0];
+  EXPECT_EQ(s.text(1, 12, 9), "AB@CD{E} ");
+  expect_attr_run(s, 1, 12, 8, 0x03);
+  EXPECT_EQ(s.attrs, plain.screens[0].attrs) << s.str();
+  for (int row = 2; row < 25; ++row) EXPECT_EQ(s.text(row), plain.screens[0].text(row)) << row;
 }
 
 TEST(ScoreScreen, IgnoresKeysOtherThanEscapeAndF9) {
@@ -316,6 +313,25 @@ TEST(ScoreReport, EdgeCaseByteForByte) {
   // The notice is gone and the score screen is as it was.
   ASSERT_EQ(r.screens.size(), 3u);
   EXPECT_TRUE(same_screen(r.screens[0], r.screens[1])) << r.screens[1].str();
+}
+
+// Control characters of a hand-edited name line never reach the printed
+// report, which may be shown in a terminal; the screen shows the name as
+// it is.
+TEST(ScoreReport, ControlCharactersOfTheNamePrintAsAStandIn) {
+  CourseDir dir(false);
+  lay_out(dir, std::string("A\x01\x1b[31mB\x07\x7f\tC", 12), kEdgeAnswers, topic_file(kBest, kTopics));
+  RunResult r = run(dir, "zeb_ss", "Space dump F9 Esc", {{"ZEB_PRINTER", dir.file("printer.out")}});
+  EXPECT_EQ(r.exit_code, kExitNormal);
+  std::string bytes = dir.read("printer.out");
+  std::string expected = kEdgeReport;
+  expected.replace(expected.find("ABC"), 3, "A??[31mB???C");
+  EXPECT_EQ(bytes, expected);
+  for (char c : bytes)
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
+  ASSERT_FALSE(r.screens.empty());
+  // On the screen: the glyphs of the code page for the same bytes.
+  EXPECT_EQ(r.screens[0].text(1, 12, 12), "A☺←[31mB•⌂○C");
 }
 
 TEST(ScoreReport, FortyCorrectNeedsFiveColumns) {

@@ -138,14 +138,33 @@ TEST(NameEntry, PromptAndFieldDuringEntry) {
   EXPECT_EQ(typed.cursor_col, 41);
 }
 
-TEST(NameEntry, TwentySecondCharacterAcceptsAtOnce) {
-  CourseDir dir;
-  // No Enter follows: the program must end by itself, not when the
-  // script runs out.
-  RunResult r = run_set(dir, "y \"ABCDEFGHIJKLMNOPQRSTU\" dump \"V\"");
-  ASSERT_EQ(r.exit_code, 157);
-  EXPECT_EQ(field(dump(r, 0)), padded("ABCDEFGHIJKLMNOPQRSTU", 22));
-  EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("ABCDEFGHIJKLMNOPQRSTUV"));
+// At 22 characters the name is full: what is typed on is refused, with no
+// echo, and the name waits for Enter; Backspace still edits it.
+TEST(NameEntry, FullNameRefusesMoreAndWaitsForEnter) {
+  struct Case {
+    const char* keys;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"\"ABCDEFGHIJKLMNOPQRSTUV\"", "ABCDEFGHIJKLMNOPQRSTUV"},
+      {"\"ABCDEFGHIJKLMNOPQRSTUVWXYZ Bb\"", "ABCDEFGHIJKLMNOPQRSTUV"},
+      {"\"ABCDEFGHIJKLMNOPQRSTUVWX\" Backspace \"yz\"", "ABCDEFGHIJKLMNOPQRSTUy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    CourseDir dir;
+    // Without the Enter the program must still be waiting when the script
+    // runs out, with the old file in place.
+    RunResult waiting = run_set(dir, std::string("y ") + c.keys + " dump");
+    EXPECT_EQ(waiting.exit_code, 86);
+    EXPECT_EQ(dir.read("ss_zeb.dat"), kOldFile);
+    ASSERT_FALSE(waiting.screens.empty());
+    EXPECT_EQ(field(dump(waiting, 0)), c.name);
+    EXPECT_EQ(dump(waiting, 0).cursor_col, 60);
+    RunResult entered = run_set(dir, std::string("y ") + c.keys + " Enter");
+    EXPECT_EQ(entered.exit_code, 157);
+    EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file(c.name));
+  }
 }
 
 TEST(NameEntry, KeysThatEditTheName) {
