@@ -4,6 +4,7 @@
 // the file's place), the menu keeping a program's fatal report on screen,
 // and damaged name lines that must survive the trip through a program.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -84,34 +86,54 @@ TEST(StaleTemporaries, OnlyUnlockedFilesOfTheWritersPatternGo) {
   }
 }
 
-// Two programs on one course: while the test program is in the middle of
-// its save (held before its sync by the tracer), the score program starts
-// and sweeps. The save still completes.
+// The process the tracer started (its one child).
+pid_t traced_child(pid_t tracer) {
+  std::string path = "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) return -1;
+  int pid = -1;
+  if (std::fscanf(in, "%d", &pid) != 1) pid = -1;
+  std::fclose(in);
+  return pid;
+}
+
+// Two programs on one course: the test program is stopped in the middle of
+// its save (the tracer stops it on entry to its sync, with the new file
+// complete) while the score program starts and sweeps. The save then goes
+// on, and completes.
 TEST(StaleTemporaries, ASweepBesideALivingWriterLeavesItsSaveAlone) {
   if (!have_strace()) GTEST_SKIP() << "strace is not installed";
   CourseDir dir;
   dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 1, 99, kZeros));
-  pid_t writer = launch(dir,
+  const std::string saved_bytes = score_bytes("STUDENT", 2100, 1, 99, "2" + std::string(39, '0'));
+  pid_t tracer = launch(dir,
                         {"strace", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                         "inject=fsync:delay_enter=4000000:when=1", "zeb_s"},
+                         "inject=fsync:signal=SIGSTOP:when=1", "zeb_s"},
                         "Space b Esc");
-  // Wait until the writer's temporary file is there.
-  bool seen = false;
-  for (int i = 0; i < 30000 && !seen; ++i) {
-    seen = !dir_entries(dir).empty();
-    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Wait until the writer's temporary file holds the whole record: the
+  // writer is then past its lock and stops at the sync.
+  std::vector<std::string> during;
+  for (int i = 0; i < 30000 && during.empty(); ++i) {
+    for (const std::string& name : dir_entries(dir))
+      if (dir.read(name).size() == saved_bytes.size()) during.push_back(name);
+    if (during.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(seen) << "the writer never began its save";
-  std::vector<std::string> during = dir_entries(dir);
+  ASSERT_EQ(during.size(), 1u) << "the writer never wrote its file";
+  pid_t writer = traced_child(tracer);
+  ASSERT_GT(writer, 0);
   // The other program's start sweeps.
   Ended other = run_wrapped(dir, {"zeb_ss"}, "Space Esc");
   EXPECT_EQ(other.exit_code, 157);
-  std::vector<std::string> after_sweep = dir_entries(dir);
-  Ended saved = collect(dir, writer);
-  // The sweep ran while the save was still under way.
-  EXPECT_EQ(after_sweep, during);
+  EXPECT_EQ(dir_entries(dir), during);
+  // Until the writer has gone on (a continue sent before its stop is lost).
+  for (int i = 0; i < 60000 && kill(writer, 0) == 0; ++i) {
+    kill(writer, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (dir.read("ss_zeb.dat") == saved_bytes) break;
+  }
+  Ended saved = collect(dir, tracer);
   EXPECT_EQ(saved.exit_code, 157) << saved.out;
-  EXPECT_EQ(dir.read("ss_zeb.dat"), score_bytes("STUDENT", 2100, 1, 99, "2" + std::string(39, '0')));
+  EXPECT_EQ(dir.read("ss_zeb.dat"), saved_bytes);
   EXPECT_TRUE(dir_entries(dir).empty());
 }
 
