@@ -410,6 +410,8 @@ void boot(const char* program_name) {
   const char* which = std::getenv("ZEB_CONSOLE");
   if (which && std::strcmp(which, "script") == 0) {
     set_console(make_scripted_console());
+  } else if (which && std::strcmp(which, "web") == 0) {
+    set_console(make_web_console());
   } else {
     set_console(make_terminal_console());
   }

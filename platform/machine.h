@@ -67,6 +67,7 @@ void set_console(std::unique_ptr<Console> c);
 // Made by the consoles' own files.
 std::unique_ptr<Console> make_terminal_console();
 std::unique_ptr<Console> make_scripted_console();
+std::unique_ptr<Console> make_web_console();
 
 // Acts on a pending stop signal: runs the stop hook and exits.
 void handle_stop_if_requested();

@@ -6,61 +6,22 @@
 //
 // INDEX picks one dump of the file (0 = first, -1 = last, the default).
 #include <png.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tools/screens/psf.h"
 
 namespace {
 
-struct Font {
-  int height = 0;
-  std::vector<uint8_t> glyphs;           // 8 pixels wide, `height` rows
-  std::map<char32_t, int> index;         // Unicode -> glyph
-};
-
-bool read_gz(const char* path, std::string* out) {
-  gzFile f = gzopen(path, "rb");
-  if (!f) return false;
-  char buf[8192];
-  int n;
-  while ((n = gzread(f, buf, sizeof buf)) > 0) out->append(buf, static_cast<std::size_t>(n));
-  gzclose(f);
-  return true;
-}
-
-// PSF version 1 with its Unicode table, as the console fonts are shipped.
-bool load_font(const char* path, Font* font) {
-  std::string d;
-  if (!read_gz(path, &d) || d.size() < 4 || static_cast<uint8_t>(d[0]) != 0x36 ||
-      static_cast<uint8_t>(d[1]) != 0x04)
-    return false;
-  int mode = static_cast<uint8_t>(d[2]);
-  font->height = static_cast<uint8_t>(d[3]);
-  int count = mode & 1 ? 512 : 256;
-  std::size_t glyph_bytes = static_cast<std::size_t>(count * font->height);
-  if (d.size() < 4 + glyph_bytes) return false;
-  font->glyphs.assign(d.begin() + 4, d.begin() + 4 + static_cast<long>(glyph_bytes));
-  std::size_t i = 4 + glyph_bytes;
-  for (int g = 0; g < count && i + 1 < d.size(); i += 2) {
-    unsigned v = static_cast<uint8_t>(d[i]) | (static_cast<uint8_t>(d[i + 1]) << 8);
-    if (v == 0xFFFF) {
-      ++g;
-      continue;
-    }
-    if (v != 0xFFFE) font->index.emplace(static_cast<char32_t>(v), g);
-  }
-  return true;
-}
+using zeb::psf::Font;
 
 std::vector<char32_t> decode_utf8(const std::string& s) {
   std::vector<char32_t> out;
@@ -91,12 +52,7 @@ struct Image {
 // Draws one glyph; `scale` doubles it for the graphics mode's 8x8 captions.
 void draw_glyph(Image& img, const Font& f, char32_t ch, int x0, int y0, int scale, uint32_t fg,
                 uint32_t bg) {
-  auto it = f.index.find(ch);
-  int g = it == f.index.end() ? -1 : it->second;
-  if (g < 0 && ch != U' ' && ch != 0xA0) {
-    auto q = f.index.find(U'?');
-    g = q == f.index.end() ? -1 : q->second;
-  }
+  int g = zeb::psf::glyph_for(f, ch);
   for (int y = 0; y < f.height; ++y) {
     uint8_t bits = g < 0 ? 0 : f.glyphs[static_cast<std::size_t>(g * f.height + y)];
     for (int x = 0; x < 8; ++x) {
@@ -146,7 +102,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Font big, small;
-  if (!load_font(argv[1], &big) || !load_font(argv[2], &small)) {
+  if (!zeb::psf::load(argv[1], &big) || !zeb::psf::load(argv[2], &small)) {
     std::fprintf(stderr, "cannot read the fonts %s, %s\n", argv[1], argv[2]);
     return 1;
   }

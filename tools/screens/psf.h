@@ -1,0 +1,28 @@
+// The VGA console fonts (PSF version 1 with a Unicode table, gzipped, as
+// Debian's console-setup-linux ships them), read for the README pictures
+// and for the web page's glyph atlas, so both draw the same glyphs.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zeb::psf {
+
+struct Font {
+  int height = 0;
+  std::vector<uint8_t> glyphs;    // 8 pixels wide, `height` rows each
+  std::map<char32_t, int> index;  // Unicode -> glyph
+};
+
+bool load(const std::string& path, Font* font);
+
+// The glyph drawn for a character: its own, '?' for one the font lacks,
+// -1 (blank) for a space or no-break space the font lacks.
+int glyph_for(const Font& font, char32_t ch);
+
+// The rows of the glyph of every CP437 code, 256 * height bytes in code
+// order (a row's leftmost pixel is its high bit).
+std::vector<uint8_t> cp437_table(const Font& font);
+
+}  // namespace zeb::psf
