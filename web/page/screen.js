@@ -9,6 +9,7 @@
   const MODE4 = [0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF];
   const W = 640, H = 400, COLS = 80, ROWS = 25;
 
+  const frame = document.getElementById('frame');
   const canvas = document.getElementById('screen');
   const cursorBox = document.getElementById('cursor');
   const status = document.getElementById('status');
@@ -137,8 +138,15 @@
     const dpr = window.devicePixelRatio || 1;
     const room = window.innerHeight - status.offsetHeight - 8;
     const k = Math.max(1, Math.floor(Math.min(window.innerWidth * dpr / W, room * dpr / H)));
-    canvas.style.width = (W * k / dpr) + 'px';
-    canvas.style.height = (H * k / dpr) + 'px';
+    const w = W * k, h = H * k;
+    canvas.style.width = (w / dpr) + 'px';
+    canvas.style.height = (h / dpr) + 'px';
+    // On whole device pixels too, or the browser would blur the steps.
+    const left = Math.max(0, Math.floor((window.innerWidth * dpr - w) / 2));
+    const top = Math.max(0, Math.floor((room * dpr - h) / 2));
+    frame.style.left = (left / dpr) + 'px';
+    frame.style.top = (top / dpr) + 'px';
+    status.style.top = ((top + h) / dpr + 4) + 'px';
     placeCursor();
   }
 

@@ -692,7 +692,7 @@ Response Server::page(const Request& req, http::status status, std::string body,
   res.set(http::field::content_type, type);
   res.set(http::field::cache_control, "no-store");
   res.set("X-Content-Type-Options", "nosniff");
-  res.set("Referrer-Policy", "no-referrer");
+  res.set("Referrer-Policy", "same-origin");  // "no-referrer" makes form posts say Origin: null
   res.set("Content-Security-Policy",
           "default-src 'self'; connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'; form-action 'self'");
   res.keep_alive(req.keep_alive());
