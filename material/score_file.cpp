@@ -225,6 +225,10 @@ void READ_SCORES(ScoreRecord& record) {
   // A writer killed part-way left its temporary file; every program's start
   // reads the scores, so that is where it goes.
   remove_stale_score_temps();
+  read_score_file(record);
+}
+
+void read_score_file(ScoreRecord& record) {
   pc::TextFile file;
   if (!file.open(kScoreFileName)) fatal_error(screen::kMsgCantOpen, "READ_SCORES");
   if (!read_name_line(file, record.student_name)) fatal_error(screen::kMsgIoError, "READ_SCORES");

@@ -31,6 +31,9 @@ struct ScoreRecord {
 };
 
 void READ_SCORES(ScoreRecord& record);
+// READ_SCORES without the removal of stale temporary files, for a reader
+// from outside (the class progress page) while a program may be writing.
+void read_score_file(ScoreRecord& record);
 void WRITE_SCORES(const ScoreRecord& record);
 
 // The status rules of the two programs that write answers.

@@ -892,13 +892,13 @@ void Server::teacher_page(Request req, std::function<void(Response)> reply) {
       }
       rows += "<tr><td>" + html_escape(p.id) + "</td><td>" + html_escape(p.name) + "</td>";
       if (!ok) {
-        rows += "<td colspan=\"6\">no readable score file</td></tr>\n";
+        rows += "<td colspan=\"7\">no readable score file</td></tr>\n";
         continue;
       }
       // The tool prints tab-separated cells already worded for the table.
       std::size_t at = 0;
       int cells = 0;
-      while (at <= out.size() && cells < 6) {
+      while (at < out.size() && cells < 7) {
         std::size_t end = out.find_first_of("\t\n", at);
         if (end == std::string::npos) end = out.size();
         rows += "<td>" + html_escape(out.substr(at, end - at)) + "</td>";

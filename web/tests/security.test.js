@@ -101,3 +101,73 @@ test('one machine: everything needs the printed token', { skip, timeout: 60000 }
     assert.strictEqual(await server.stop(), 0);
   }
 });
+
+test('a class: sign-in, slowed failures, cookies, the teacher\'s page from each student\'s directory', { skip, timeout: 120000 }, async () => {
+  const klass = s.scratch('class');
+  const roster = path.join(klass, 'roster');
+  s.addToRoster(roster, 'student', 'ann', 'apple-pie-7', 'Ann Lee');
+  s.addToRoster(roster, 'student', 'ben', 'banana-bread-3', 'Ben Ode');
+  s.addToRoster(roster, 'teacher', 'mrs-k', 'chalk-and-cheese');
+  // Only hashes in the roster, each salted: no two alike.
+  const text = fs.readFileSync(roster, 'utf8');
+  assert.doesNotMatch(text, /apple-pie-7|banana-bread-3|chalk-and-cheese/);
+  const hashes = text.trim().split('\n').map((l) => l.split(' ')[2]);
+  assert.strictEqual(new Set(hashes).size, 3);
+  assert.ok(hashes.every((h) => h.startsWith('$argon2id$')));
+  s.courseDir(path.join(klass, 'ann'), 'Ann Lee\r\n2100\r\n2100\r\n4\r\n99\r\n' + '1'.repeat(40));
+  s.courseDir(path.join(klass, 'ben'), 'Ben Ode\r\n2100\r\n2100\r\n1\r\n99\r\n' + '2'.repeat(20) + '0'.repeat(20));
+
+  const server = await s.startServer(['--class', klass, '--listen', '127.0.0.1:0']);
+  try {
+    const base = server.url.replace(/\/$/, '');
+    const origin = { Origin: base, 'Content-Type': 'application/x-www-form-urlencoded' };
+    const signIn = (id, password, headers = origin) =>
+      request(base + '/signin', { method: 'POST', headers, body: `id=${encodeURIComponent(id)}&password=${encodeURIComponent(password)}` });
+
+    assert.strictEqual((await request(base + '/')).headers.location, '/signin');
+    assert.strictEqual((await request(base + '/signin')).status, 200);
+    for (const p of ['/screen.js', '/font/16', '/teacher']) assert.strictEqual((await request(base + p)).status, 401, p);
+    assert.strictEqual(await upgrade(base + '/ws', { Origin: base }), 401);
+
+    // A sign-in from another site is refused before the password is looked at.
+    assert.strictEqual((await signIn('ann', 'apple-pie-7', { ...origin, Origin: 'http://evil.example' })).status, 403);
+
+    const ok = await signIn('ann', 'apple-pie-7');
+    assert.strictEqual(ok.status, 303);
+    assert.strictEqual(ok.headers.location, '/');
+    const annCookie = ok.headers['set-cookie'][0];
+    assert.match(annCookie, /HttpOnly/);
+    assert.match(annCookie, /SameSite=Strict/);
+    const ann = { Cookie: annCookie.split(';')[0] };
+    assert.strictEqual((await request(base + '/', { headers: ann })).status, 200);
+    assert.strictEqual((await request(base + '/teacher', { headers: ann })).status, 403);
+    assert.strictEqual(await upgrade(base + '/ws', { ...ann, Origin: 'http://evil.example' }), 403);
+
+    // Wrong passwords: two are heard at once, then the waits grow.
+    const statuses = [];
+    for (let i = 0; i < 4; ++i) statuses.push((await signIn('ben', 'wrong-' + i)).status);
+    assert.deepStrictEqual(statuses, [401, 401, 401, 429]);
+    const slowed = await signIn('ben', 'banana-bread-3');
+    assert.strictEqual(slowed.status, 429, 'even the right password waits its turn');
+    assert.ok(Number(slowed.headers['retry-after']) >= 1);
+    // Unknown names fail like wrong passwords.
+    assert.strictEqual((await signIn('nobody', 'x')).status, 429, 'the same address is slowed too');
+
+    // The address is still slowed; the teacher waits it out.
+    await new Promise((r) => setTimeout(r, 1000 * Number(slowed.headers['retry-after']) + 200));
+    const t2 = await signIn('mrs-k', 'chalk-and-cheese');
+    assert.strictEqual(t2.status, 303);
+    assert.strictEqual(t2.headers.location, '/teacher');
+    const mrsK = { Cookie: t2.headers['set-cookie'][0].split(';')[0] };
+    const page = (await request(base + '/teacher', { headers: mrsK })).body.toString();
+    assert.match(page, /<td>ann<\/td><td>Ann Lee<\/td><td>Ann Lee<\/td><td>test completed<\/td><td>40 of 40<\/td>/);
+    assert.match(page, /<td>ben<\/td><td>Ben Ode<\/td><td>Ben Ode<\/td><td>test in progress<\/td><td>20 of 40<\/td>/);
+    assert.strictEqual(await upgrade(base + '/ws', { ...mrsK, Origin: base }), 403, 'the teacher has no session');
+
+    // Signing out ends the cookie.
+    assert.strictEqual((await request(base + '/signout', { method: 'POST', headers: { ...ann, Origin: base } })).status, 303);
+    assert.strictEqual((await request(base + '/screen.js', { headers: ann })).status, 401);
+  } finally {
+    assert.strictEqual(await server.stop(), 0);
+  }
+});

@@ -1,0 +1,52 @@
+// zeb_progress: one line about the course directory it runs in, for the
+// teacher's page: tab-separated name on the suite, status, questions
+// answered, questions correct, and the three topics' results. It reads the
+// score file and the topic file with the suite's own readers and scoring.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "material/score_file.h"
+#include "platform/pc.h"
+#include "score/analysis.h"
+
+namespace {
+
+const char* status_text(int status) {
+  switch (status) {
+    case zeb::material::STATUS_NONE: return "nothing started";
+    case zeb::material::STATUS_TEST_IN_PROGRESS: return "test in progress";
+    case zeb::material::STATUS_TEST_COMPLETED: return "test completed";
+    case zeb::material::STATUS_TUTORIAL_IN_PROGRESS: return "tutorial in progress";
+    case zeb::material::STATUS_TUTORIAL_COMPLETED: return "tutorial completed";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+int main() {
+  // No screen: a damaged file ends the run through the suite's fatal
+  // report, which goes nowhere, and the page says the file is unreadable.
+  setenv("ZEB_CONSOLE", "script", 1);
+  setenv("ZEB_DUMP", "/dev/null", 1);
+  zeb::pc::boot("progress");
+  zeb::material::ScoreRecord record;
+  zeb::material::read_score_file(record);
+  zeb::score::AnswerKey key;
+  zeb::score::read_topic_file(key);
+  zeb::score::Totals totals = zeb::score::tally_answers(record.answers, key);
+  int answered = 0;
+  for (int16_t a : record.answers) answered += a >= 1 && a <= 4;
+  std::string name = record.student_name;
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  std::string out = name + "\t" + status_text(record.status) + "\t" +
+                    std::to_string(answered) + " of 40\t" + std::to_string(totals.correct) + " (" +
+                    zeb::score::format_percent(zeb::score::overall_percent(totals.correct), 1) + "%)";
+  for (int t = 1; t <= zeb::score::kShownTopics; ++t) {
+    out += "\t" + std::to_string(totals.tally.correct[t]) + " of " + std::to_string(totals.tally.questions[t]) +
+           " (" + zeb::score::format_percent(zeb::score::topic_percent(totals.tally, t), 1) + "%)";
+  }
+  out += "\n";
+  zeb::pc::exit_program(0, out);
+}
