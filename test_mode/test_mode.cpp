@@ -1,4 +1,4 @@
-#include "test/test_mode.h"
+#include "test_mode/test_mode.h"
 
 #include <cstdio>
 #include <memory>

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scenario.h"
-#include "tests/test/course_fixture.h"
+#include "tests/test_mode/course_fixture.h"
 
 namespace zeb::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/test/course_fixture.h"
+#include "tests/test_mode/course_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
