@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m::LOAD_GRAPH("zebs01.g1", 1 + static_cast<int>(size % 4), 7, m::GraphOptions{8, false});
   // Everything but column 79 comes back as it was.
   for (int r = 0; r < 25; ++r)
-    if (std::memcmp(before + 160 * r, s::lib().screen_base + 160 * r, 158) != 0) __builtin_trap();
+    if (std::memcmp(before + zeb::pc::cell_offset(r, 0), s::lib().screen_base + zeb::pc::cell_offset(r, 0),
+                    zeb::pc::cell_offset(0, 79)) != 0) __builtin_trap();
   return 0;
 }

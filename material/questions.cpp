@@ -89,4 +89,38 @@ QuestionBlocks block_ranges(int header_line, const QuestionHeader& header) {
 
 const char* choice_letters(int letter_set) { return letter_set == 1 ? "FGHJ" : "ABCD"; }
 
+void CourseCursor::load(int file) {
+  file_ = file;
+  READ_FILE(questions_, kQuestionFileNames[file], options_);
+}
+
+void CourseCursor::go_to(int question) {
+  load(file_of_question(question));
+  position_ = position_of_question(question);
+}
+
+bool CourseCursor::next() {
+  if (position_ + 1 < kQuestionsPerFile) {
+    ++position_;
+  } else if (file_ < kQuestionFiles) {
+    load(file_ + 1);
+    position_ = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool CourseCursor::previous() {
+  if (position_ > 0) {
+    --position_;
+  } else if (file_ > 1) {
+    load(file_ - 1);
+    position_ = kQuestionsPerFile - 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace zeb::material

@@ -9,6 +9,7 @@ constexpr int kQuestionSlots = 250;
 constexpr int kQuestionSlotBytes = 75;
 constexpr int kQuestionFileMaxLines = 248;
 constexpr int kQuestionsPerFile = 10;
+constexpr int kQuestionFiles = 4;
 
 extern const char* const kQuestionFileNames[5];  // index 0 unused
 extern const char* const kTopicNames[4];
@@ -76,10 +77,43 @@ struct QuestionBlocks {
 QuestionBlocks block_ranges(int header_line, const QuestionHeader& header);
 
 // Question q (1-40): its file number (1-4) and position (0-9).
-inline int file_of_question(int q) { return (q - 1) / 10 + 1; }
-inline int position_of_question(int q) { return (q - 1) % 10; }
+inline int file_of_question(int q) { return (q - 1) / kQuestionsPerFile + 1; }
+inline int position_of_question(int q) { return (q - 1) % kQuestionsPerFile; }
 
 // The four letters of a letter set (0: ABCD, 1: FGHJ); any other set reads as 0.
 const char* choice_letters(int letter_set);
+
+// A place in the course: a question file and a position in it. The file
+// is loaded into `questions` whenever the cursor enters it, with the
+// program's own reading options.
+class CourseCursor {
+ public:
+  CourseCursor(QuestionFile& questions, const ReadFileOptions& options)
+      : questions_(questions), options_(options) {}
+
+  int file() const { return file_; }
+  int position() const { return position_; }
+  // The header line of the question here.
+  int header_line() const { return questions_.question_start[position_]; }
+  // The fourth file may hold fewer than ten questions: a place of it whose
+  // index entry is 0 lies past the last question of the course.
+  bool past_last_question() const { return file_ == kQuestionFiles && header_line() == 0; }
+
+  // Question n (1-40); its file is read again even when it is loaded.
+  void go_to(int question);
+  // One place on, into the next file after a file's tenth place; false at
+  // the course's last place, where the cursor stays.
+  bool next();
+  // One place back; false at the first place, where the cursor stays.
+  bool previous();
+
+ private:
+  void load(int file);
+
+  QuestionFile& questions_;
+  ReadFileOptions options_;
+  int file_ = 1;
+  int position_ = 0;
+};
 
 }  // namespace zeb::material

@@ -113,7 +113,7 @@ void teletype_text(unsigned char ch) {
   int& c = g_machine.cursor_col;
   if (teletype_control(ch)) return;
   if (ch != '\n') {
-    text_cells()[160 * r + 2 * c] = ch;  // the teletype keeps the attribute
+    text_cells()[cell_offset(r, c)] = ch;  // the teletype keeps the attribute
     if (++c < kCols) return;
     c = 0;
   }
@@ -121,7 +121,7 @@ void teletype_text(unsigned char ch) {
     ++r;
     return;
   }
-  uint8_t attr = text_cells()[160 * r + 2 * c + 1];
+  uint8_t attr = text_cells()[cell_offset(r, c) + 1];
   scroll_rect(true, 1, attr, 0, 0, kRows - 1, kCols - 1);
 }
 
@@ -208,7 +208,7 @@ void scroll_rect(bool up, int lines, uint8_t attr, int top, int left, int bottom
   int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;  // AL 0 blanks the whole window
   uint8_t* m = text_cells();
-  auto cell = [m](int r, int c) { return m + 160 * r + 2 * c; };
+  auto cell = [m](int r, int c) { return m + cell_offset(r, c); };
   if (up) {
     for (int r = top; r <= bottom - lines; ++r)
       for (int c = left; c <= right; ++c) std::memcpy(cell(r, c), cell(r + lines, c), 2);

@@ -17,6 +17,18 @@ constexpr int kLabelCols = 40;  // text cells in mode 4
 constexpr int kPixelWidth = 320;
 constexpr int kPixelHeight = 200;
 constexpr std::size_t kVideoBytes = 16384;
+constexpr int kRowBytes = 2 * kCols;  // a text row: character and attribute per cell
+
+// Where a text cell's character byte lies in video memory; its attribute follows.
+constexpr std::size_t cell_offset(int row, int col) {
+  return static_cast<std::size_t>(kRowBytes * row + 2 * col);
+}
+
+// Text attributes: background in the high nibble, foreground in the low.
+namespace attr {
+constexpr uint8_t kNormal = 0x07, kCyan = 0x03, kLightGreen = 0x0A, kLightRed = 0x0C,
+                  kMagenta = 0x0D, kYellow = 0x0E, kReverse = 0x70;
+}  // namespace attr
 
 // Key words: scan code << 8 | ASCII.
 namespace key {
@@ -30,6 +42,10 @@ constexpr uint16_t kEnter = 0x1C0D, kEscape = 0x011B, kBackspace = 0x0E08,
 // The key word a plain character key gives (letters, digits, punctuation,
 // control characters), as the PC keyboard reports it.
 uint16_t from_ascii(unsigned char ch);
+// The two halves of a key word: its ASCII code (0 for an extended key) and
+// its scan code.
+constexpr uint8_t ascii(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+constexpr uint8_t scan(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 }  // namespace key
 
 // ---- Video (interrupt 10h) ----

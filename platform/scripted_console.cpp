@@ -121,14 +121,14 @@ std::string dump_text(std::string_view reason) {
                 m.cursor_row, m.cursor_col);
   out += head;
   for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) cp437::append_utf8(out, cp437::to_unicode(m.vram[160 * r + 2 * c]));
+    for (int c = 0; c < kCols; ++c) cp437::append_utf8(out, cp437::to_unicode(m.vram[cell_offset(r, c)]));
     out += '\n';
   }
   out += "--- attributes\n";
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      uint8_t a = m.vram[160 * r + 2 * c + 1];
+      uint8_t a = m.vram[cell_offset(r, c) + 1];
       out += kHex[a >> 4];
       out += kHex[a & 15];
     }

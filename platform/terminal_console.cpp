@@ -397,7 +397,7 @@ class TerminalConsole final : public Console {
 
   ShownCell cell_at(const Machine& m, int r, int c) const {
     if (m.mode == 2 || m.mode == 3 || m.mode == 7) {
-      size_t at = static_cast<size_t>(160 * r + 2 * c);
+      size_t at = cell_offset(r, c);
       return styled(cp437::to_unicode(m.vram[at]), text_style(m.vram[at + 1], m.mode == 7));
     }
     if (m.mode != 4) return styled(U' ', text_style(0x07, false));

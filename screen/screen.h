@@ -118,6 +118,8 @@ int WINDOW_XY(int slot, int row, int col);
 uint16_t WINDOW_GETCHX(int slot);
 uint16_t WINDOW_GETCHE(int slot);
 void put_text_at(int row, int col, const char* text, int attr);
+// Moves the window's cursor, then writes the text there.
+void put_at(int slot, int row, int col, const char* text, int attr);
 void put_cell(int row, int col, char ch, int attr);
 
 // Internal steps, visible for tests.

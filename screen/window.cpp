@@ -20,7 +20,7 @@ constexpr FrameStyle kStyles[5] = {
 
 Window& win(int slot) { return lib().windows[static_cast<std::size_t>(slot)]; }
 
-uint8_t* cell(int row, int col) { return lib().screen_base + 160 * row + 2 * col; }
+uint8_t* cell(int row, int col) { return lib().screen_base + pc::cell_offset(row, col); }
 
 void write_cell(int row, int col, uint8_t ch, uint8_t attr) {
   // Off-screen positions would land outside video memory.
@@ -250,6 +250,11 @@ uint16_t WINDOW_GETCHE(int slot) {
   uint16_t key = read_key();
   if ((key & 0xFF) == 0) return key;
   return finish_key(slot, key);
+}
+
+void put_at(int slot, int row, int col, const char* text, int attr) {
+  WINDOW_XY(slot, row, col);
+  WINDOW_PUTS(slot, text, attr);
 }
 
 void put_text_at(int row, int col, const char* text, int attr) {

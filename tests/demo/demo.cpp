@@ -24,8 +24,8 @@ uint8_t* screen() {
 void put(int row, int col, const std::string& text, uint8_t attr) {
   uint8_t* m = screen();
   for (size_t i = 0; i < text.size() && col + static_cast<int>(i) < pc::kCols; ++i) {
-    m[160 * row + 2 * (col + static_cast<int>(i))] = static_cast<uint8_t>(text[i]);
-    m[160 * row + 2 * (col + static_cast<int>(i)) + 1] = attr;
+    m[pc::cell_offset(row, col + static_cast<int>(i))] = static_cast<uint8_t>(text[i]);
+    m[pc::cell_offset(row, col + static_cast<int>(i)) + 1] = attr;
   }
 }
 

@@ -21,8 +21,8 @@ void boot_script() {
   begin_screen();
 }
 
-uint8_t ch_at(int r, int c) { return lib().screen_base[160 * r + 2 * c]; }
-uint8_t attr_at(int r, int c) { return lib().screen_base[160 * r + 2 * c + 1]; }
+uint8_t ch_at(int r, int c) { return lib().screen_base[pc::cell_offset(r, c)]; }
+uint8_t attr_at(int r, int c) { return lib().screen_base[pc::cell_offset(r, c) + 1]; }
 std::string row_text(int r, int c, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += static_cast<char>(ch_at(r, c + i));
