@@ -1,62 +1,81 @@
+// The tutorial's question screen: two tries, the explanation of each
+// choice taken, and a hint before the second try.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "material/graph.h"
+#include "platform/pc.h"
 #include "tutorial/tutorial.h"
 
 namespace zeb::tutorial {
 
 using namespace zeb::screen;
 using material::QuestionHeader;
+using question::kMainWindow;
+using question::kTextWindow;
+namespace attr = pc::attr;
+namespace key = pc::key;
 
 namespace {
 
-const char* const kLetterTexts[9] = {" ", "A ", "B ", "C ", "D ", "F ", "G ", "H ", "J "};
-const char* const kKeyLetters[2] = {"abcd", "fghj"};
-const char* const kBestTitle = " BEST ANSWER ";
-const char* const kWrongTitle = " INCORRECT CHOICE ";
-const char* const kBlanks63 =
-    "                                                               ";
-const char* const kBeforeSecondTryPrompt =
+constexpr int kExplanationWindow = 2;
+constexpr int kHintWindow = 3;
+constexpr int kGraphWindow = 8;
+
+// Main-window rows of the answer area (screen rows 22 and 23).
+constexpr int kLettersRow = 21;
+constexpr int kMarkerRow = 22;
+
+// Four brackets, seven columns apart.
+constexpr int kChoices = 4;
+int choice_column(int choice) { return 7 * choice + 2; }
+
+constexpr char kMarkerLine[] =
+    " [ ]    [ ]    [ ]    [ ] :                                               \n";
+constexpr const char* kLettersRows[2] = {"  A      B      C      D", "  F      G      H      J"};
+constexpr char kBestTitle[] = " BEST ANSWER ";
+constexpr char kWrongTitle[] = " INCORRECT CHOICE ";
+constexpr char kBlanks63[] = "                                                               ";
+constexpr char kBeforeSecondTryPrompt[] =
     " <SPACE BAR> CONTINUE :  <F5> EXPLANATION                    \n";
 // The same prompt when the question carries a hint to offer on F6.
-const char* const kBeforeSecondTryHintPrompt =
+constexpr char kBeforeSecondTryHintPrompt[] =
     " <SPACE BAR> CONTINUE :  <F5> EXPLANATION :  <F6> HINT       \n";
-const char* const kAfterResultPrompt =
+constexpr char kAfterResultPrompt[] =
     " <SPACE BAR> CONTINUE :  <F5> EXPLANATION                                 \n";
-
-// The window titles are not copied by the library, so they live here.
-char g_explanation_title[32];
-
-constexpr int kScanF1 = 59, kScanF5 = 63, kScanF6 = 64, kScanF8 = 66, kScanF9 = 67,
-              kScanHome = 71, kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
 
 // The passage window's bottom frame row: a window whose top lies above the
 // next row overlaps what the passage scroll moves.
 constexpr int kBelowPassageRow = 10;
+// The explanation and the hint windows end on this row.
+constexpr int kLowestWindowRow = 21;
+
+// The values of the question on screen that the waits share.
+struct QuestionView {
+  Tutorial& tutorial;
+  QuestionHeader header;
+  material::QuestionBlocks blocks;
+  question::CommonKeys common;
+  TopicCount* count = nullptr;
+  int first_try_choice = -1;
+};
 
 int letter_set_of(const QuestionHeader& h) { return h.letter_set == 1 ? 1 : 0; }
 
-const char* letter_text(const QuestionHeader& h, int choice) {
-  if (choice < 0 || choice > 3) return kLetterTexts[0];
-  return kLetterTexts[choice + 1 + 4 * letter_set_of(h)];
-}
-
-TopicCount* topic_count(const QuestionHeader& h) {
+TopicCount* topic_count(Tutorial& t, const QuestionHeader& h) {
   if (h.topic < 0 || h.topic >= kTopicSlots) return nullptr;
-  return &tut().counts[h.topic];
+  return &t.counts[h.topic];
 }
 
-const char* topic_name(const QuestionHeader& h) {
-  if (h.topic < 0 || h.topic > 3) return material::kTopicNames[0];
-  return material::kTopicNames[h.topic];
+// The explanation window's text lines for a choice (0-3).
+int explanation_lines(const QuestionView& q, int choice) {
+  if (choice < 0 || choice >= kChoices) return 0;
+  return q.header.choice_lines[choice];
 }
 
-int choice_lines_of(const QuestionHeader& h, int choice) {
-  if (choice < 0 || choice > 3) return 0;
-  return h.choice_lines[choice];
-}
+// The explanation window's top frame row for `n` text lines.
+int explanation_top(int n) { return kLowestWindowRow - 1 - n; }
 
 bool shown(int slot) { return lib().windows[static_cast<std::size_t>(slot)].shown != 0; }
 
@@ -64,52 +83,30 @@ void take_down(int slot) {
   if (shown(slot)) hide_window(slot, 1);
 }
 
-void write_at(int slot, int row, int col, const char* text, int attr) {
-  WINDOW_XY(slot, row, col);
-  WINDOW_PUTS(slot, text, attr);
-}
-
 void put_marker_cell(int choice, char ch, int attr) {
-  WINDOW_XY(kScreenWindow, kMarkerRow, tut().choice_columns[choice]);
-  WINDOW_PUTCHAR(kScreenWindow, ch, attr);
+  WINDOW_XY(kMainWindow, kMarkerRow, choice_column(choice));
+  WINDOW_PUTCHAR(kMainWindow, ch, attr);
 }
 
 void blank_answer_rows() {
-  write_at(kScreenWindow, kLettersRow, 0, kBlanks63, 0x07);
-  write_at(kScreenWindow, kMarkerRow, 0, kBlanks63, 0x07);
+  put_at(kMainWindow, kLettersRow, 0, kBlanks63, attr::kNormal);
+  put_at(kMainWindow, kMarkerRow, 0, kBlanks63, attr::kNormal);
 }
 
-void show_graph(const QuestionView& q) {
-  int g = q.header.graph;
-  // Only the four chart files exist; other numbers show the label alone.
-  if (g < 1 || g > 4 || lib().no_graphics != 0) return;
-  material::LOAD_GRAPH(material::kGraphFileNames[g], g, q.header.number,
-                       material::GraphOptions{kGraphWindow, true});
+void reset_answer_rows(int letter_set) {
+  blank_answer_rows();
+  put_at(kMainWindow, kLettersRow, 0, kLettersRows[letter_set == 1 ? 1 : 0], attr::kNormal);
+  put_at(kMainWindow, kMarkerRow, 0, kMarkerLine, attr::kNormal);
 }
 
-// The keys every wait of the screen shares. True when the key was one.
-bool common_key(QuestionView& q, int scan) {
-  switch (scan) {
-    case kScanF1:
-      show_help_page(*q.help, 1);
-      return true;
-    case kScanF8:
-      show_status_table(kStatusDuringQuestion);
-      return true;
-    case kScanF9:
-      show_graph(q);
-      return true;
-    case kScanHome:
-      material::view_passage(*q.passage);
-      return true;
-    case kScanUp:
-      material::scroll_passage_up(*q.passage);
-      return true;
-    case kScanDown:
-      material::scroll_passage_down(*q.passage);
-      return true;
+// The keys every wait of the screen shares: the question screen's own and
+// F8, the status table.
+void common_key(QuestionView& q, uint16_t word) {
+  if (word == key::kF8) {
+    show_status_table(q.tutorial.counts, kStatusDuringQuestion);
+    return;
   }
-  return false;
+  question::common_key(q.common, word);
 }
 
 // A window over the passage rows must go before the scroll moves what lies
@@ -127,52 +124,67 @@ void take_down_if_reaching(int slot) {
 bool offers_hint(const QuestionHeader& h) { return h.hint_lines > 0 && h.hint_lines <= 20; }
 
 void show_hint_window(const QuestionView& q) {
-  int h = q.header.hint_lines;
-  MAKE_WINDOW(kHintWindow, " HINT ", 20 - h, 1, 21, 75, 1);
+  const int h = q.header.hint_lines;
+  MAKE_WINDOW(kHintWindow, " HINT ", kLowestWindowRow - 1 - h, 1, kLowestWindowRow, 75, 1);
   show_window(kHintWindow, 4);
   clear_window(kHintWindow);
   WINDOW_XY(kHintWindow, 0, 0);
+  const material::QuestionBuffer& buffer = q.tutorial.questions.buffer;
   for (int n = q.blocks.hint.first; n <= q.blocks.hint.last; ++n)
-    WINDOW_PUTS(kHintWindow, q.buffer->line(n), 0x0D);
+    WINDOW_PUTS(kHintWindow, buffer.line(n), attr::kMagenta);
 }
 
-// The explanation window's top frame row for `n` text lines.
-int explanation_top(int n) { return 20 - n; }
+void show_explanation_window(QuestionView& q, int choice, int attr) {
+  const int n = explanation_lines(q, choice);
+  const char* letter = choice >= 0 && choice < kChoices
+                           ? question::letter_mark(q.header.letter_set, choice + 1)
+                           : " ";
+  char* title = q.tutorial.explanation_title;
+  std::snprintf(title, sizeof q.tutorial.explanation_title, "%s%s",
+                attr == attr::kLightRed ? kWrongTitle : kBestTitle, letter);
+  MAKE_WINDOW(kExplanationWindow, title, explanation_top(n), 3, kLowestWindowRow, 77, 1);
+  show_window(kExplanationWindow, 2);
+  clear_window(kExplanationWindow);
+  WINDOW_XY(kExplanationWindow, 0, 0);
+  if (choice < 0 || choice >= kChoices) return;
+  const material::LineRange& r = q.blocks.choice[choice];
+  for (int line = r.first; line <= r.last; ++line)
+    WINDOW_PUTS(kExplanationWindow, q.tutorial.questions.buffer.line(line), attr);
+}
 
 // The wait after an explanation. `hint` offers F6 (before the second try
 // only). The explanation the student asked for starts up, as the caller
 // has just shown it; it goes down while the hint is up, because the
 // narrower hint would leave its frame showing, and comes back after.
-int explanation_wait(QuestionView& q, int n, int choice, int attr, bool hint) {
+int explanation_wait(QuestionView& q, int choice, int attr, bool hint) {
   bool explanation_wanted = true;
   bool hint_shown = false;
   auto bring_back_explanation = [&] {
-    if (explanation_wanted) show_explanation_window(q, n, choice, attr);
+    if (explanation_wanted) show_explanation_window(q, choice, attr);
   };
   for (;;) {
-    uint16_t key = WINDOW_GETCHE(kScreenWindow);
-    int ascii = key & 0xFF;
-    int scan = key >> 8;
-    if (ascii == 27) return kEscape;
-    if (ascii == 32) {
+    const uint16_t word = WINDOW_GETCHE(kMainWindow);
+    const uint8_t ascii = key::ascii(word);
+    if (ascii == key::ascii(key::kEscape)) return kResultEscape;
+    if (ascii == key::ascii(key::kSpace)) {
       take_down(kHintWindow);
       take_down(kExplanationWindow);
       return kDone;
     }
     if (ascii != 0) continue;
-    if (scan == kScanF5) {
+    if (word == key::kF5) {
       take_down(kHintWindow);
       hint_shown = false;
       if (explanation_wanted) {
         take_down(kExplanationWindow);
         explanation_wanted = false;
       } else {
-        show_explanation_window(q, n, choice, attr);
+        show_explanation_window(q, choice, attr);
         explanation_wanted = true;
       }
       continue;
     }
-    if (scan == kScanF6 && hint) {
+    if (word == key::kF6 && hint) {
       if (hint_shown) {
         take_down(kHintWindow);
         hint_shown = false;
@@ -184,10 +196,11 @@ int explanation_wait(QuestionView& q, int n, int choice, int attr, bool hint) {
       }
       continue;
     }
-    if (scan == kScanUp || scan == kScanDown) {
+    if (word == key::kUp || word == key::kDown) {
       // A window over the passage rows goes before the scroll; an
       // explanation that would reach them stays down with the hint.
-      const bool explanation_reaches = explanation_wanted && explanation_top(n) < kBelowPassageRow;
+      const bool explanation_reaches =
+          explanation_wanted && explanation_top(explanation_lines(q, choice)) < kBelowPassageRow;
       if (explanation_reaches) explanation_wanted = false;
       if (reaches_passage(kHintWindow) || (hint_shown && explanation_reaches)) {
         take_down(kHintWindow);
@@ -196,182 +209,138 @@ int explanation_wait(QuestionView& q, int n, int choice, int attr, bool hint) {
       }
       take_down_if_reaching(kExplanationWindow);
     }
-    common_key(q, scan);
+    common_key(q, word);
   }
 }
 
-}  // namespace
-
-void show_explanation_window(const QuestionView& q, int n, int choice, int attr) {
-  std::snprintf(g_explanation_title, sizeof g_explanation_title, "%s%s",
-                attr == 0x0C ? kWrongTitle : kBestTitle, letter_text(q.header, choice));
-  MAKE_WINDOW(kExplanationWindow, g_explanation_title, explanation_top(n), 3, 21, 77, 1);
-  show_window(kExplanationWindow, 2);
-  clear_window(kExplanationWindow);
-  WINDOW_XY(kExplanationWindow, 0, 0);
-  if (choice < 0 || choice > 3) return;
-  const material::LineRange& r = q.blocks.choice[choice];
-  for (int line = r.first; line <= r.last; ++line)
-    WINDOW_PUTS(kExplanationWindow, q.buffer->line(line), attr);
-}
-
-int wait_before_second_try(QuestionView& q, int n, int choice, int attr) {
-  return explanation_wait(q, n, choice, attr, offers_hint(q.header));
-}
-
-int wait_after_result(QuestionView& q, int n, int choice, int attr) {
+int wait_after_result(QuestionView& q, int choice, int attr) {
   blank_answer_rows();
-  write_at(kScreenWindow, kMarkerRow, 0, kAfterResultPrompt, 0x07);
-  return explanation_wait(q, n, choice, attr, false);
+  put_at(kMainWindow, kMarkerRow, 0, kAfterResultPrompt, attr::kNormal);
+  return explanation_wait(q, choice, attr, false);
 }
 
 void mark_best_answer(const QuestionView& q, int choice_number) {
-  if (choice_number < 1 || choice_number > 4) return;
-  write_at(kTextWindow, q.header.choice_rows[choice_number - 1], 0,
-           letter_text(q.header, choice_number - 1), 0x70);
+  if (choice_number < 1 || choice_number > kChoices) return;
+  put_at(kTextWindow, q.header.choice_rows[choice_number - 1], 0,
+         question::letter_mark(q.header.letter_set, choice_number), attr::kReverse);
 }
 
 void mark_wrong_choice(const QuestionView& q, int choice_number) {
-  if (choice_number < 1 || choice_number > 4) return;
-  write_at(kTextWindow, q.header.choice_rows[choice_number - 1], 0, "*", 0x0C);
+  if (choice_number < 1 || choice_number > kChoices) return;
+  put_at(kTextWindow, q.header.choice_rows[choice_number - 1], 0, "*", attr::kLightRed);
 }
 
-void reset_answer_rows(int letter_set) {
-  blank_answer_rows();
-  write_at(kScreenWindow, kLettersRow, 0, kLettersRows[letter_set == 1 ? 1 : 0], 0x07);
-  write_at(kScreenWindow, kMarkerRow, 0, kMarkerLine, 0x07);
-}
-
-int select_choice(QuestionView& q, const char* key_letters) {
+// The choice (0-3) taken with a letter key, or with Enter on the marker;
+// kResultEscape on Escape. The first try's choice keeps its "*".
+int select_choice(QuestionView& q) {
+  const char* key_letters = question::key_letters(letter_set_of(q.header));
   const int first = q.first_try_choice;
   int marker = 0;
   if (first != -1) {
-    put_marker_cell(first, '*', 0x0C);
+    put_marker_cell(first, '*', attr::kLightRed);
     marker = first == 0 ? 1 : 0;
   }
-  put_marker_cell(marker, 'X', 0x03);
+  put_marker_cell(marker, 'X', attr::kCyan);
   for (;;) {
-    uint16_t key = WINDOW_GETCHE(kScreenWindow);
-    if (marker != first) put_marker_cell(marker, ' ', 0x07);
-    int ascii = key & 0xFF;
-    int scan = key >> 8;
+    const uint16_t word = WINDOW_GETCHE(kMainWindow);
+    if (marker != first) put_marker_cell(marker, ' ', attr::kNormal);
+    const uint8_t ascii = key::ascii(word);
     if (ascii != 0) {
       int ch = std::tolower(ascii);
       const char* at = std::strchr(key_letters, ch);
       if (ch != 0 && at) return static_cast<int>(at - key_letters);
-      if (ascii == 13) return marker;
-      if (ascii == 27) return kEscape;
-      if (ascii == 32) ++marker;
-    } else if (scan == kScanLeft) {
+      if (ascii == key::ascii(key::kEnter)) return marker;
+      if (ascii == key::ascii(key::kEscape)) return kResultEscape;
+      if (ascii == key::ascii(key::kSpace)) ++marker;
+    } else if (word == key::kLeft) {
       --marker;
-    } else if (scan == kScanRight) {
+    } else if (word == key::kRight) {
       ++marker;
     } else {
-      common_key(q, scan);
+      common_key(q, word);
     }
-    if (marker > 3) marker = 0;
-    if (marker < 0) marker = 3;
-    if (marker != first) put_marker_cell(marker, 'X', 0x03);
+    if (marker >= kChoices) marker = 0;
+    if (marker < 0) marker = kChoices - 1;
+    if (marker != first) put_marker_cell(marker, 'X', attr::kCyan);
   }
 }
 
-int run_tutorial_question(material::QuestionFile& file, int header_line, const HelpBuffer& help,
-                          material::PassageState& passage) {
-  QuestionView q;
-  q.header = material::decode_header(file.buffer.line(header_line));
-  q.blocks = material::block_ranges(header_line, q.header);
-  q.buffer = &file.buffer;
-  q.help = &help;
-  q.passage = &passage;
+// Marks a choice (0-3) as judged and shows its explanation: the best
+// answer in reverse and green, counted in `right`; another with "*" in red.
+bool judge(QuestionView& q, int choice, int16_t TopicCount::*right) {
+  if (choice + 1 == q.header.best_answer) {
+    if (q.count) ++(q.count->*right);
+    mark_best_answer(q, choice + 1);
+    show_explanation_window(q, choice, attr::kLightGreen);
+    return true;
+  }
+  mark_wrong_choice(q, choice + 1);
+  show_explanation_window(q, choice, attr::kLightRed);
+  return false;
+}
+
+// The two tries of a question, and the best answer after two wrong ones.
+int run_tries(QuestionView& q) {
   const QuestionHeader& h = q.header;
-  const int set = letter_set_of(h);
+  const int first = select_choice(q);
+  if (first == kResultEscape) return kResultEscape;
+  // The first answer is on record before it is judged, so a run broken
+  // off later keeps it.
+  if (h.number >= 1 && h.number <= material::kQuestions)
+    q.tutorial.scores.answers[h.number - 1] = static_cast<int16_t>(first + 1);
+  q.first_try_choice = first;
+  if (judge(q, first, &TopicCount::correct_first))
+    return wait_after_result(q, first, attr::kLightGreen);
 
-  material::load_passage(passage, h.passage, false);
+  blank_answer_rows();
+  put_at(kMainWindow, kMarkerRow, 0, offers_hint(h) ? kBeforeSecondTryHintPrompt : kBeforeSecondTryPrompt,
+         attr::kNormal);
+  if (explanation_wait(q, first, attr::kLightRed, offers_hint(h)) == kResultEscape)
+    return kResultEscape;
+  reset_answer_rows(letter_set_of(h));
 
-  char number[16];
-  std::snprintf(number, sizeof number, " %2d ", h.number);
-  write_at(kScreenWindow, 9, 2, "QUESTION: ", 0x07);
-  write_at(kScreenWindow, 9, 12, number, 0x0E);
-  if (h.graph > 0)
-    write_at(kScreenWindow, 9, 24, " <F9> for GRAPH or SEE MANUAL ", 0x0D);
-  else
-    write_at(kScreenWindow, 9, 24, "                              ", 0x07);
+  int second = select_choice(q);
+  while (second == first) second = select_choice(q);
+  if (second == kResultEscape) return kResultEscape;
+  if (judge(q, second, &TopicCount::correct_second))
+    return wait_after_result(q, second, attr::kLightGreen);
+  if (wait_after_result(q, second, attr::kLightRed) == kResultEscape) return kResultEscape;
 
-  write_at(kScreenWindow, 0, 2, "STUDENT: ", 0x07);
-  WINDOW_XY(kScreenWindow, 0, 11);
-  screen::window_put_text(kScreenWindow, tut().scores.student_name, 0x03);
-  TopicCount* count = topic_count(h);
-  if (count) ++count->questions_shown;
-  write_at(kScreenWindow, 0, 46, "TOPIC: ", 0x07);
-  write_at(kScreenWindow, 0, 52, topic_name(h), 0x03);
+  take_down(kExplanationWindow);
+  // A damaged best answer has no explanation to show.
+  if (h.best_answer < 1 || h.best_answer > kChoices) return kDone;
+  mark_best_answer(q, h.best_answer);
+  show_explanation_window(q, h.best_answer - 1, attr::kLightGreen);
+  return wait_after_result(q, h.best_answer - 1, attr::kLightGreen);
+}
+
+}  // namespace
+
+void draw_marker_line() { put_at(kMainWindow, kMarkerRow, 0, kMarkerLine, attr::kNormal); }
+
+int run_tutorial_question(Tutorial& t, int header_line) {
+  const material::QuestionBuffer& buffer = t.questions.buffer;
+  QuestionView q{t, material::decode_header(buffer.line(header_line)), {}, {}, nullptr, -1};
+  const QuestionHeader& h = q.header;
+  q.blocks = material::block_ranges(header_line, h);
+  q.common = question::CommonKeys{&t.help, &t.passage, h.graph, h.number,
+                                  material::GraphOptions{kGraphWindow, true}};
+  q.count = topic_count(t, h);
+
+  material::load_passage(t.passage, h.passage, false);
+  question::draw_question_header(h, t.scores.student_name, question::HeaderStyle::kWithTopic);
+  if (q.count) ++q.count->questions_shown;
 
   clear_window(kTextWindow);
   WINDOW_XY(kTextWindow, 0, 0);
   for (int n = q.blocks.text.first; n <= q.blocks.text.last; ++n)
-    WINDOW_PUTS(kTextWindow, file.buffer.line(n), 0x03);
+    WINDOW_PUTS(kTextWindow, buffer.line(n), attr::kCyan);
 
-  write_at(kScreenWindow, kLettersRow, 0, kLettersRows[set], 0x07);
+  put_at(kMainWindow, kLettersRow, 0, kLettersRows[letter_set_of(h)], attr::kNormal);
 
-  q.first_try_choice = -1;
-  int r = kDone;
-  for (;;) {
-    int c = select_choice(q, kKeyLetters[set]);
-    if (c == kEscape) {
-      r = kEscape;
-      break;
-    }
-    // The first answer is on record before it is judged, so a run broken
-    // off later keeps it.
-    if (h.number >= 1 && h.number <= material::kQuestions)
-      tut().scores.answers[h.number - 1] = static_cast<int16_t>(c + 1);
-    q.first_try_choice = c;
-
-    if (c + 1 == h.best_answer) {
-      if (count) ++count->correct_first;
-      mark_best_answer(q, c + 1);
-      show_explanation_window(q, choice_lines_of(h, c), c, 0x0A);
-      r = wait_after_result(q, choice_lines_of(h, c), c, 0x0A);
-      break;
-    }
-
-    mark_wrong_choice(q, c + 1);
-    show_explanation_window(q, choice_lines_of(h, c), c, 0x0C);
-    blank_answer_rows();
-    write_at(kScreenWindow, kMarkerRow, 0,
-             offers_hint(h) ? kBeforeSecondTryHintPrompt : kBeforeSecondTryPrompt, 0x07);
-    r = wait_before_second_try(q, choice_lines_of(h, c), c, 0x0C);
-    if (r == kEscape) break;
-    blank_answer_rows();
-    write_at(kScreenWindow, kLettersRow, 0, kLettersRows[set], 0x07);
-    write_at(kScreenWindow, kMarkerRow, 0, kMarkerLine, 0x07);
-
-    int d = select_choice(q, kKeyLetters[set]);
-    while (d == c) d = select_choice(q, kKeyLetters[set]);
-    if (d == kEscape) {
-      r = kEscape;
-      break;
-    }
-    if (d + 1 == h.best_answer) {
-      if (count) ++count->correct_second;
-      mark_best_answer(q, d + 1);
-      show_explanation_window(q, choice_lines_of(h, d), d, 0x0A);
-      r = wait_after_result(q, choice_lines_of(h, d), d, 0x0A);
-      break;
-    }
-    mark_wrong_choice(q, d + 1);
-    show_explanation_window(q, choice_lines_of(h, d), d, 0x0C);
-    r = wait_after_result(q, choice_lines_of(h, d), d, 0x0C);
-    if (r == kEscape) break;
-    take_down(kExplanationWindow);
-    // A damaged best answer has no explanation to show.
-    if (h.best_answer < 1 || h.best_answer > 4) break;
-    mark_best_answer(q, h.best_answer);
-    show_explanation_window(q, choice_lines_of(h, h.best_answer - 1), h.best_answer - 1, 0x0A);
-    r = wait_after_result(q, choice_lines_of(h, h.best_answer - 1), h.best_answer - 1, 0x0A);
-    break;
-  }
-  reset_answer_rows(set);
-  return r;
+  const int result = run_tries(q);
+  reset_answer_rows(letter_set_of(h));
+  return result;
 }
 
 }  // namespace zeb::tutorial

@@ -1,10 +1,15 @@
+// The tutorial's status table: questions shown and answered right at the
+// first and at the second try, by topic.
 #include <cstdio>
 
+#include "platform/pc.h"
 #include "tutorial/tutorial.h"
 
 namespace zeb::tutorial {
 
 using namespace zeb::screen;
+namespace attr = pc::attr;
+namespace key = pc::key;
 
 namespace {
 
@@ -13,34 +18,27 @@ const char* const kModeLines[3] = {"                                      ", "-T
 
 }  // namespace
 
-void show_status_table(int mode) {
+void show_status_table(const TopicCounts& counts, int mode) {
   show_window(kStatusWindow, 2);
   clear_window(kStatusWindow);
-  WINDOW_XY(kStatusWindow, 0, 0);
-  WINDOW_PUTS(kStatusWindow, "                                       CORRECT", 0x07);
-  WINDOW_XY(kStatusWindow, 1, 0);
-  WINDOW_PUTS(kStatusWindow, "  TOPIC                QUESTIONS    try 1   try 2", 0x07);
+  put_at(kStatusWindow, 0, 0, "                                       CORRECT", attr::kNormal);
+  put_at(kStatusWindow, 1, 0, "  TOPIC                QUESTIONS    try 1   try 2", attr::kNormal);
   for (int t = 1; t <= 3; ++t) {
-    const TopicCount& c = tut().counts[t];
+    const TopicCount& c = counts[t];
     char line[96];
     std::snprintf(line, sizeof line, " %s   %2d        %2d      %2d", material::kTopicNames[t],
                   c.questions_shown, c.correct_first, c.correct_second);
-    WINDOW_XY(kStatusWindow, t + 2, 0);
-    WINDOW_PUTS(kStatusWindow, line, 0x0D);
+    put_at(kStatusWindow, t + 2, 0, line, attr::kMagenta);
   }
   if (mode < 0 || mode > 2) mode = 0;
-  WINDOW_XY(kStatusWindow, 7, 17);
-  WINDOW_PUTS(kStatusWindow, kModeLines[mode], 0x0C);
+  put_at(kStatusWindow, 7, 17, kModeLines[mode], attr::kLightRed);
   // Only the last table of a run closes on Escape: it is the way out.
-  const int closing = mode == kStatusLastQuestion ? 27 : 32;
-  if (mode == kStatusLastQuestion) {
-    WINDOW_XY(kStatusWindow, 8, 20);
-    WINDOW_PUTS(kStatusWindow, "<ESC> EXIT", 0x07);
-  } else {
-    WINDOW_XY(kStatusWindow, 8, 15);
-    WINDOW_PUTS(kStatusWindow, "<SPACE BAR> CONTINUE", 0x07);
-  }
-  while ((WINDOW_GETCHE(kScreenWindow) & 0xFF) != closing) {
+  const uint8_t closing = key::ascii(mode == kStatusLastQuestion ? key::kEscape : key::kSpace);
+  if (mode == kStatusLastQuestion)
+    put_at(kStatusWindow, 8, 20, "<ESC> EXIT", attr::kNormal);
+  else
+    put_at(kStatusWindow, 8, 15, "<SPACE BAR> CONTINUE", attr::kNormal);
+  while (key::ascii(WINDOW_GETCHE(question::kMainWindow)) != closing) {
   }
   hide_window(kStatusWindow, 0);
 }
