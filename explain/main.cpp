@@ -8,27 +8,22 @@ int main(int argc, char** argv) {
   zeb::pc::answer_command_line(argc, argv, "zeb_sx",
                                "Explanation Mode: a review of the recorded answers");
   using namespace zeb;
-  using explain::program;
   screen::StartupOptions options;
   options.program_name = "zeb_sx";
   options.probe_graphics = true;
   options.scroll = screen::kPassageScroll;
   screen::start_up(options);
 
-  explain::Program& prog = program();
-  prog.help_shown = 0;
+  explain::Program prog;
   screen::begin_screen();
 
-  screen::MAKE_WINDOW(explain::kScreenWindow, " ZEB SCIENCE - [Explanation Mode] ", 0, 0, 24, 78, 0);
-  screen::MAKE_WINDOW(explain::kTextWindow, "", 10, 2, 22, 76, 0);
-  screen::MAKE_WINDOW(explain::kPassageWindow, "", 2, 3, 9, 75, 1);
+  question::make_question_windows(" ZEB SCIENCE - [Explanation Mode] ");
   screen::MAKE_WINDOW(explain::kSummaryWindow, " MY CHOICE | BEST ANSWER ", 20, 24, 22, 53, 1);
-  screen::MAKE_WINDOW(explain::kHelpWindow, "", 3, 4, 24, 77, 1);
   screen::MAKE_WINDOW(explain::kBoundaryWindow, " SESSION STATUS ", 17, 10, 24, 62, 1);
   screen::MAKE_WINDOW(explain::kOptionWindow, " OPTION SELECTION ", 10, 18, 24, 59, 1);
   screen::MAKE_WINDOW(explain::kSearchWindow, "", 0, 0, 24, 78, 0);
 
   material::READ_SCORES(prog.record);
   screen::HELP_FILE(prog.help, "zeb_sx.hlp");
-  explain::run_option_loop();
+  explain::run_option_loop(prog);
 }

@@ -5,239 +5,197 @@
 
 #include "explain/explain.h"
 #include "material/graph.h"
+#include "platform/pc.h"
 
 namespace zeb::explain {
 
+using question::kMainWindow;
+using question::kTextWindow;
+using screen::put_at;
 using screen::WINDOW_PUTS;
 using screen::WINDOW_XY;
+namespace attr = pc::attr;
+namespace key = pc::key;
 
 namespace {
 
-constexpr uint8_t kGrey = 0x07, kCyan = 0x03, kGreen = 0x0A, kLightRed = 0x0C,
-                  kMagenta = 0x0D, kYellow = 0x0E, kReverse = 0x70;
-constexpr int kScanF1 = 59, kScanF3 = 61, kScanF5 = 63, kScanF6 = 64, kScanF9 = 67,
-              kScanHome = 71, kScanUp = 72, kScanDown = 80;
-constexpr int kAsciiEscape = 27, kAsciiSpace = 32;
 // The explanation line of a question with no chosen answer: READ_FILE
 // puts "skipped" there.
 constexpr int kSkippedLine = 2;
+// The explanation window ends above the summary; a top above the passage
+// window's bottom frame lies over the rows the passage scroll moves.
+constexpr int kExplanationBottom = 19;
+constexpr int kBelowPassageRow = 10;
+
+// Keys the screen keeps for itself before it returns a result.
+constexpr int kToggleExplanation = 99;  // F5
+constexpr int kToggleSummary = 98;      // F6
 
 constexpr const char* kChoiceTexts[9] = {"skipped", " A ", " B ", " C ", " D ",
                                          " F ",     " G ", " H ", " J "};
-constexpr const char* kLetterTexts[9] = {"", "A ", "B ", "C ", "D ", "F ", "G ", "H ", "J "};
 
 // What the screen of one question keeps while its keys are read.
 struct QuestionScreen {
   material::QuestionHeader header;
   material::QuestionBlocks blocks;
-  int answer = 0;  // m
-  int best = 0;    // c
-  int lines = 0;   // L, the explanation window's text lines
+  int answer = 0;  // the student's answer code
+  int best = 0;    // the best answer's code
+  int lines = 0;   // the explanation window's text lines
   bool explanation_shown = false;
-  int explanation_top = 18;
+  int explanation_top = kExplanationBottom - 1;
   bool summary_shown = true;
 };
 
-QuestionScreen g_question;
-
-void put_at(int slot, int row, int col, const char* text, int attr) {
-  WINDOW_XY(slot, row, col);
-  WINDOW_PUTS(slot, text, attr);
-}
-
-// Index into the choice tables: codes 1-4 by letter set, anything else
-// (no answer, skipped) the "skipped" entry.
-int choice_index(int code, int letter_set) {
-  if (code < 1 || code > 4) return 0;
-  return code + 4 * (letter_set == 1 ? 1 : 0);
-}
-
 bool has_choice(int code) { return code >= 1 && code <= 4; }
+
+// The summary's text of an answer code: " A " ... " J ", "skipped" for
+// no answer.
+const char* choice_text(int code, int letter_set) {
+  if (!has_choice(code)) return kChoiceTexts[0];
+  return kChoiceTexts[code + 4 * (letter_set == 1 ? 1 : 0)];
+}
 
 int choice_lines_of(const QuestionScreen& q, int code) {
   return has_choice(code) ? q.header.choice_lines[code - 1] : 1;
 }
 
-void put_lines(int slot, const material::LineRange& range, int attr) {
-  const material::QuestionBuffer& buffer = program().questions.buffer;
-  for (int n = range.first; n <= range.last; ++n) WINDOW_PUTS(slot, buffer.line(n), attr);
+void put_lines(const Program& prog, int slot, const material::LineRange& range, int attr) {
+  for (int n = range.first; n <= range.last; ++n) WINDOW_PUTS(slot, prog.questions.buffer.line(n), attr);
 }
 
-void put_choice_block(int code, int attr) {
+void put_choice_block(const Program& prog, const QuestionScreen& q, int code, int attr) {
   if (!has_choice(code)) {
-    WINDOW_PUTS(kExplanationWindow, program().questions.buffer.line(kSkippedLine), attr);
+    WINDOW_PUTS(kExplanationWindow, prog.questions.buffer.line(kSkippedLine), attr);
     return;
   }
-  put_lines(kExplanationWindow, g_question.blocks.choice[code - 1], attr);
+  put_lines(prog, kExplanationWindow, q.blocks.choice[code - 1], attr);
 }
 
-void put_choice_label(const char* label, int code) {
+void put_choice_label(const QuestionScreen& q, const char* label, int code) {
   char line[64];
-  std::snprintf(line, sizeof line, "%s %s\n", label, choice_text(code, g_question.header.letter_set));
-  WINDOW_PUTS(kExplanationWindow, line, kGrey);
+  std::snprintf(line, sizeof line, "%s %s\n", label, choice_text(code, q.header.letter_set));
+  WINDOW_PUTS(kExplanationWindow, line, attr::kNormal);
 }
 
-void toggle_explanation() {
-  QuestionScreen& q = g_question;
+void toggle_explanation(const Program& prog, QuestionScreen& q) {
   if (q.explanation_shown) {
     screen::hide_window(kExplanationWindow, 1);
     q.explanation_shown = false;
     return;
   }
-  q.explanation_top = 18 - q.lines;
-  screen::MAKE_WINDOW(kExplanationWindow, " EXPLANATION ", q.explanation_top, 3, 19, 77, 1);
+  q.explanation_top = kExplanationBottom - 1 - q.lines;
+  screen::MAKE_WINDOW(kExplanationWindow, " EXPLANATION ", q.explanation_top, 3, kExplanationBottom, 77, 1);
   screen::show_window(kExplanationWindow, 2);
   screen::clear_window(kExplanationWindow);
   WINDOW_XY(kExplanationWindow, 0, 0);
   if (q.answer != q.best) {
-    put_choice_label(" MY CHOICE:  ", q.answer);
-    put_choice_block(q.answer, kLightRed);
+    put_choice_label(q, " MY CHOICE:  ", q.answer);
+    put_choice_block(prog, q, q.answer, attr::kLightRed);
   }
-  put_choice_label(" BEST ANSWER:", q.best);
-  put_choice_block(q.best, kGreen);
+  put_choice_label(q, " BEST ANSWER:", q.best);
+  put_choice_block(prog, q, q.best, attr::kLightGreen);
   q.explanation_shown = true;
 }
 
-void toggle_summary() {
-  QuestionScreen& q = g_question;
+// The student's choice and the best answer, green when they are one.
+void show_choice_summary(const QuestionScreen& q) {
+  const int letter_set = q.header.letter_set;
+  screen::clear_window(kSummaryWindow);
+  const int colour = q.answer == q.best ? attr::kLightGreen : attr::kLightRed;
+  if (has_choice(q.answer)) {
+    put_at(kSummaryWindow, 0, 5, choice_text(q.answer, letter_set), colour);
+  } else {
+    put_at(kSummaryWindow, 0, 3, "skipped", colour);
+  }
+  put_at(kSummaryWindow, 0, 12, "|", attr::kNormal);
+  put_at(kSummaryWindow, 0, 17, choice_text(q.best, letter_set), colour);
+}
+
+void toggle_summary(QuestionScreen& q) {
   if (q.summary_shown) {
     screen::hide_window(kSummaryWindow, 0);
     q.summary_shown = false;
     return;
   }
   screen::show_window(kSummaryWindow, 4);
-  show_choice_summary(q.best, q.answer);
+  show_choice_summary(q);
   q.summary_shown = true;
 }
 
 // Up and Down first take a high explanation window down: the passage
 // window lies under it.
-void clear_passage_for_scroll() {
-  QuestionScreen& q = g_question;
-  if (!q.explanation_shown || q.explanation_top >= 10) return;
+void clear_passage_for_scroll(QuestionScreen& q) {
+  if (!q.explanation_shown || q.explanation_top >= kBelowPassageRow) return;
   screen::hide_window(kExplanationWindow, 1);
   q.explanation_shown = false;
 }
 
+int wait_review_key(Program& prog, QuestionScreen& q) {
+  const question::CommonKeys common{&prog.help, &prog.passage, q.header.graph, q.header.number,
+                                    material::GraphOptions{kSearchWindow, true}};
+  for (;;) {
+    const uint16_t word = screen::WINDOW_GETCHE(kMainWindow);
+    const uint8_t ascii = key::ascii(word);
+    if (ascii == key::ascii(key::kEscape)) return kResultOptions;
+    if (ascii == key::ascii(key::kSpace)) return kResultNext;
+    if (ascii != 0) continue;
+    if (word == key::kF3) return kResultPrevious;
+    if (word == key::kF5) return kToggleExplanation;
+    if (word == key::kF6) return kToggleSummary;
+    if (word == key::kUp || word == key::kDown) clear_passage_for_scroll(q);
+    question::common_key(common, word);
+  }
+}
+
 }  // namespace
 
-const char* choice_text(int code, int letter_set) {
-  return kChoiceTexts[choice_index(code, letter_set)];
+int answer_of(const material::ScoreRecord& record, int number) {
+  if (number < 1 || number > material::kQuestions) return material::ANSWER_NONE;
+  return record.answers[number - 1];
 }
 
-const char* letter_text(int code, int letter_set) {
-  return kLetterTexts[choice_index(code, letter_set)];
-}
-
-void show_choice_summary(int best, int answer) {
-  const QuestionScreen& q = g_question;
-  int letter_set = q.header.letter_set;
-  screen::clear_window(kSummaryWindow);
-  int colour = answer == best ? kGreen : kLightRed;
-  if (has_choice(answer)) {
-    put_at(kSummaryWindow, 0, 5, choice_text(answer, letter_set), colour);
-  } else {
-    put_at(kSummaryWindow, 0, 3, "skipped", colour);
-  }
-  put_at(kSummaryWindow, 0, 12, "|", kGrey);
-  put_at(kSummaryWindow, 0, 17, choice_text(best, letter_set), colour);
-}
-
-int wait_review_key(int graph, int number) {
-  Program& prog = program();
-  for (;;) {
-    uint16_t key = screen::WINDOW_GETCHE(kScreenWindow);
-    int ascii = key & 0xFF;
-    if (ascii == kAsciiEscape) return kResultOptions;
-    if (ascii == kAsciiSpace) return kResultNext;
-    if (ascii != 0) continue;
-    switch (key >> 8) {
-      case kScanF3: return kResultPrevious;
-      case kScanF5: return kToggleExplanation;
-      case kScanF6: return kToggleSummary;
-      case kScanF1: screen::show_help_page(prog.help, 1); break;
-      case kScanF9:
-        if (graph > 0 && graph <= 4 && screen::lib().no_graphics == 0)
-          material::LOAD_GRAPH(material::kGraphFileNames[graph], graph, number,
-                               material::GraphOptions{kSearchWindow, true});
-        break;
-      case kScanHome: material::view_passage(prog.passage); break;
-      case kScanUp:
-        clear_passage_for_scroll();
-        material::scroll_passage_up(prog.passage);
-        break;
-      case kScanDown:
-        clear_passage_for_scroll();
-        material::scroll_passage_down(prog.passage);
-        break;
-      default: break;
-    }
-  }
-}
-
-int review_question(int start_line) {
-  Program& prog = program();
-  QuestionScreen& q = g_question;
-  q = QuestionScreen{};
+int review_question(Program& prog, int start_line) {
+  QuestionScreen q;
   q.header = material::decode_header(prog.questions.buffer.line(start_line));
   q.blocks = material::block_ranges(start_line, q.header);
   q.answer = answer_of(prog.record, q.header.number);
   q.best = q.header.best_answer;
 
   material::load_passage(prog.passage, q.header.passage, false);
-
-  char number[16];
-  std::snprintf(number, sizeof number, " %2d ", q.header.number);
-  put_at(kScreenWindow, 9, 2, "QUESTION: ", kGrey);
-  put_at(kScreenWindow, 9, 12, number, kYellow);
-  if (q.header.graph > 0) {
-    put_at(kScreenWindow, 9, 24, " <F9> for GRAPH or SEE MANUAL ", kMagenta);
-  } else {
-    put_at(kScreenWindow, 9, 24, "                              ", kGrey);
-  }
-  put_at(kScreenWindow, 0, 2, "STUDENT: ", kGrey);
-  WINDOW_XY(kScreenWindow, 0, 11);
-  screen::window_put_text(kScreenWindow, prog.record.student_name, kCyan);
-  put_at(kScreenWindow, 0, 46, "TOPIC: ", kGrey);
-  int topic = q.header.topic >= 0 && q.header.topic <= 3 ? q.header.topic : 0;
-  put_at(kScreenWindow, 0, 52, material::kTopicNames[topic], kCyan);
+  question::draw_question_header(q.header, prog.record.student_name, question::HeaderStyle::kWithTopic);
 
   screen::clear_window(kTextWindow);
   WINDOW_XY(kTextWindow, 0, 0);
-  put_lines(kTextWindow, q.blocks.text, kCyan);
-
+  put_lines(prog, kTextWindow, q.blocks.text, attr::kCyan);
   // The best answer's letter is marked once, with the text: drawn again
   // later it would land on whatever window lies over the text by then.
   if (has_choice(q.best))
-    put_at(kTextWindow, q.header.choice_rows[q.best - 1], 0, letter_text(q.best, q.header.letter_set),
-           kReverse);
+    put_at(kTextWindow, q.header.choice_rows[q.best - 1], 0, question::letter_mark(q.header.letter_set, q.best),
+           attr::kReverse);
 
-  int best_lines = choice_lines_of(q, q.best);
+  const int best_lines = choice_lines_of(q, q.best);
   q.lines = best_lines + 1;
   if (q.answer != q.best) q.lines += choice_lines_of(q, q.answer) + 1;
 
   // The hardware cursor waits out of the way, bottom right.
-  WINDOW_XY(kScreenWindow, 23, 76);
-  q.explanation_shown = false;
-  q.explanation_top = 18;
-  q.summary_shown = true;
+  WINDOW_XY(kMainWindow, 23, 76);
   screen::show_window(kSummaryWindow, 4);
-  show_choice_summary(q.best, q.answer);
+  show_choice_summary(q);
 
-  int k = 0;
+  int result = 0;
   for (;;) {
-    k = wait_review_key(q.header.graph, q.header.number);
-    if (k == kToggleExplanation) {
-      toggle_explanation();
-    } else if (k == kToggleSummary) {
-      toggle_summary();
+    result = wait_review_key(prog, q);
+    if (result == kToggleExplanation) {
+      toggle_explanation(prog, q);
+    } else if (result == kToggleSummary) {
+      toggle_summary(q);
     } else {
       break;
     }
   }
   if (q.explanation_shown) screen::hide_window(kExplanationWindow, 1);
   screen::hide_window(kSummaryWindow, 0);
-  return k;
+  return result;
 }
 
 }  // namespace zeb::explain

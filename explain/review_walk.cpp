@@ -5,123 +5,25 @@
 
 namespace zeb::explain {
 
-using screen::WINDOW_PUTS;
-using screen::WINDOW_XY;
+using question::kMainWindow;
+using screen::put_at;
+namespace attr = pc::attr;
+namespace key = pc::key;
 
 namespace {
 
-constexpr uint8_t kGrey = 0x07, kLightRed = 0x0C, kMagenta = 0x0D;
-constexpr int kScanF1 = 59, kScanF3 = 61, kScanF5 = 63, kScanF7 = 65;
-constexpr int kAsciiEscape = 27, kAsciiSpace = 32;
 constexpr int kFirstQuestionMessage = 2, kLastQuestionMessage = 3;
+
+// Results of the filter test: a whole-course search that found nothing,
+// and a question that passes (no search direction ever takes that value).
+constexpr int kNoIncorrect = -101;
+constexpr int kNoCorrect = -102;
+constexpr int kPasses = 1;
 
 constexpr const char kExitLine[] = "             <ESC> EXIT";
 
-void put_at(int slot, int row, int col, const char* text, int attr) {
-  WINDOW_XY(slot, row, col);
-  WINDOW_PUTS(slot, text, attr);
-}
-
 // Scan code of an extended key, 0 for keys with an ASCII code.
-int extended_scan(uint16_t key) { return (key & 0xFF) == 0 ? key >> 8 : 0; }
-
-void load_question_file(Program& prog) {
-  material::READ_FILE(prog.questions, material::kQuestionFileNames[prog.file],
-                      material::ReadFileOptions{nullptr, true});
-}
-
-int start_of(const Program& prog, int position) {
-  return prog.questions.question_start[position];
-}
-
-// A boundary message ends the review on Escape; the search screen, when a
-// search had it up, goes with it.
-bool boundary_continues(int message, int direction_on_space) {
-  Program& prog = program();
-  if (show_boundary_message(message) == kAsciiEscape) {
-    screen::hide_window(kSearchWindow, 0);
-    return false;
-  }
-  if (prog.review_filter != REVIEW_ALL) prog.search_direction = direction_on_space;
-  return true;
-}
-
-// Each step returns false when the student left the review at a boundary.
-bool forward_step() {
-  Program& prog = program();
-  prog.position += 1;
-  if (prog.position <= 9) {
-    prog.start_line = start_of(prog, prog.position);
-  } else if (prog.file == 4) {
-    prog.position = 9;
-    prog.start_line = start_of(prog, 9);
-    return boundary_continues(kLastQuestionMessage, kResultPrevious);
-  } else {
-    prog.file += 1;
-    load_question_file(prog);
-    prog.position = 0;
-    prog.start_line = start_of(prog, 0);
-  }
-  // The fourth file may hold fewer than ten questions. A damaged file may
-  // hold none; there is no question before the first to step back to.
-  if (prog.start_line == 0 && prog.file == 4 && prog.position > 0) {
-    prog.position -= 1;
-    prog.start_line = start_of(prog, prog.position);
-    return boundary_continues(kLastQuestionMessage, kResultPrevious);
-  }
-  return true;
-}
-
-bool backward_step() {
-  Program& prog = program();
-  prog.position -= 1;
-  if (prog.position >= 0) {
-    prog.start_line = start_of(prog, prog.position);
-    return true;
-  }
-  if (prog.file == 1) {
-    prog.position = 0;
-    prog.start_line = start_of(prog, 0);
-    return boundary_continues(kFirstQuestionMessage, kResultNext);
-  }
-  prog.file -= 1;
-  load_question_file(prog);
-  prog.position = 9;
-  prog.start_line = start_of(prog, 9);
-  return true;
-}
-
-void review_loop() {
-  Program& prog = program();
-  for (;;) {
-    int r = filter_test();
-    if (r == kPasses) r = review_question(prog.start_line);
-    if (r == kResultOptions) return;
-    if (r == kNoIncorrect || r == kNoCorrect) {
-      prog.search_direction = kNoIncorrect;
-      return;
-    }
-    if (r == kResultPrevious) {
-      prog.search_direction = kResultPrevious;
-      if (!backward_step()) return;
-      continue;
-    }
-    if (r == kResultNext) prog.search_direction = kResultNext;
-    if (!forward_step()) return;
-  }
-}
-
-}  // namespace
-
-Program& program() {
-  static Program prog;
-  return prog;
-}
-
-int answer_of(const material::ScoreRecord& record, int number) {
-  if (number < 1 || number > material::kQuestions) return material::ANSWER_NONE;
-  return record.answers[number - 1];
-}
+uint8_t extended_scan(uint16_t word) { return key::ascii(word) == 0 ? key::scan(word) : 0; }
 
 bool passes_filter(int filter, int answer, int best_answer) {
   bool correct = answer == best_answer;
@@ -133,72 +35,102 @@ bool passes_filter(int filter, int answer, int best_answer) {
   return true;
 }
 
-void choose_review_filter() {
-  Program& prog = program();
-  screen::show_window(kOptionWindow, 2);
-  screen::clear_window(kOptionWindow);
-  put_at(kOptionWindow, 1, 0, "   F1 to Examine ALL Answers      ", kGrey);
-  put_at(kOptionWindow, 4, 0, "   F3 to Examine CORRECT Answers  ", kGrey);
-  put_at(kOptionWindow, 7, 0, "   F5 to Examine INCORRECT Answers", kGrey);
-  if (prog.search_direction == kNoIncorrect) {
-    put_at(kOptionWindow, 11, 0, "           NO MATCHES FOUND", kMagenta);
-    prog.search_direction = 0;
-  }
-  put_at(kOptionWindow, 12, 0, kExitLine, kGrey);
-  for (;;) {
-    uint16_t key = screen::WINDOW_GETCHE(kScreenWindow);
-    if ((key & 0xFF) == kAsciiEscape) pc::exit_program(-99);
-    int scan = extended_scan(key);
-    if (scan == kScanF1) { prog.review_filter = REVIEW_ALL; break; }
-    if (scan == kScanF3) { prog.review_filter = REVIEW_CORRECT; break; }
-    if (scan == kScanF5) { prog.review_filter = REVIEW_INCORRECT; break; }
-  }
-  screen::clear_window(kOptionWindow);
-}
-
-void choose_start_point() {
-  Program& prog = program();
-  put_at(kOptionWindow, 1, 0, " F1   -  Start from beginning", kGrey);
-  put_at(kOptionWindow, 3, 0, " F3   -  Start at Question 11", kGrey);
-  put_at(kOptionWindow, 5, 0, " F5   -  Start at Question 21", kGrey);
-  put_at(kOptionWindow, 7, 0, " F7   -  Start at Question 31", kGrey);
-  put_at(kOptionWindow, 12, 0, kExitLine, kGrey);
-  for (;;) {
-    uint16_t key = screen::WINDOW_GETCHE(kScreenWindow);
-    if ((key & 0xFF) == kAsciiEscape) pc::exit_program(-99);
-    int scan = extended_scan(key);
-    if (scan == kScanF1) { prog.file = 1; break; }
-    if (scan == kScanF3) { prog.file = 2; break; }
-    if (scan == kScanF5) { prog.file = 3; break; }
-    if (scan == kScanF7) { prog.file = 4; break; }
-  }
-  screen::hide_window(kOptionWindow, 0);
-}
-
-int show_boundary_message(int message) {
+// The boundary window until Space or Escape; returns that key's code.
+uint8_t show_boundary_message(int message) {
   screen::show_window(kBoundaryWindow, 1);
   put_at(kBoundaryWindow, 1, 0,
          message == kFirstQuestionMessage ? "                 -FIRST QUESTION- "
                                           : "                  -LAST QUESTION- ",
-         kLightRed);
-  put_at(kBoundaryWindow, 5, 9, "<SPACE BAR> CONTINUE  :  <ESC> EXIT", kGrey);
-  int ascii = 0;
-  while (ascii != kAsciiEscape && ascii != kAsciiSpace)
-    ascii = screen::WINDOW_GETCHE(kScreenWindow) & 0xFF;
+         attr::kLightRed);
+  put_at(kBoundaryWindow, 5, 9, "<SPACE BAR> CONTINUE  :  <ESC> EXIT", attr::kNormal);
+  uint8_t ascii = 0;
+  while (ascii != key::ascii(key::kEscape) && ascii != key::ascii(key::kSpace))
+    ascii = key::ascii(screen::WINDOW_GETCHE(kMainWindow));
   screen::hide_window(kBoundaryWindow, 0);
   return ascii;
 }
 
-int filter_test() {
-  Program& prog = program();
-  material::QuestionHeader header = material::decode_header(prog.questions.buffer.line(prog.start_line));
+// A boundary message ends the review on Escape; the search screen, when a
+// search had it up, goes with it.
+bool boundary_continues(Program& prog, int message, int direction_on_space) {
+  if (show_boundary_message(message) == key::ascii(key::kEscape)) {
+    screen::hide_window(kSearchWindow, 0);
+    return false;
+  }
+  if (prog.review_filter != REVIEW_ALL) prog.search_direction = direction_on_space;
+  return true;
+}
+
+// Each step returns false when the student left the review at a boundary.
+bool forward_step(Program& prog) {
+  material::CourseCursor& cursor = prog.cursor;
+  if (!cursor.next()) return boundary_continues(prog, kLastQuestionMessage, kResultPrevious);
+  // A damaged fourth file may hold no question at all; there is none
+  // before its first to step back to.
+  if (cursor.past_last_question() && cursor.position() > 0) {
+    cursor.previous();
+    return boundary_continues(prog, kLastQuestionMessage, kResultPrevious);
+  }
+  return true;
+}
+
+bool backward_step(Program& prog) {
+  if (prog.cursor.previous()) return true;
+  return boundary_continues(prog, kFirstQuestionMessage, kResultNext);
+}
+
+void choose_review_filter(Program& prog) {
+  screen::show_window(kOptionWindow, 2);
+  screen::clear_window(kOptionWindow);
+  put_at(kOptionWindow, 1, 0, "   F1 to Examine ALL Answers      ", attr::kNormal);
+  put_at(kOptionWindow, 4, 0, "   F3 to Examine CORRECT Answers  ", attr::kNormal);
+  put_at(kOptionWindow, 7, 0, "   F5 to Examine INCORRECT Answers", attr::kNormal);
+  if (prog.search_direction == kNoIncorrect) {
+    put_at(kOptionWindow, 11, 0, "           NO MATCHES FOUND", attr::kMagenta);
+    prog.search_direction = 0;
+  }
+  put_at(kOptionWindow, 12, 0, kExitLine, attr::kNormal);
+  for (;;) {
+    const uint16_t word = screen::WINDOW_GETCHE(kMainWindow);
+    if (key::ascii(word) == key::ascii(key::kEscape)) pc::exit_program(-99);
+    const uint8_t scan = extended_scan(word);
+    if (scan == key::scan(key::kF1)) { prog.review_filter = REVIEW_ALL; break; }
+    if (scan == key::scan(key::kF3)) { prog.review_filter = REVIEW_CORRECT; break; }
+    if (scan == key::scan(key::kF5)) { prog.review_filter = REVIEW_INCORRECT; break; }
+  }
+  screen::clear_window(kOptionWindow);
+}
+
+// The first question of the review: 1, 11, 21 or 31.
+int choose_start_point() {
+  put_at(kOptionWindow, 1, 0, " F1   -  Start from beginning", attr::kNormal);
+  put_at(kOptionWindow, 3, 0, " F3   -  Start at Question 11", attr::kNormal);
+  put_at(kOptionWindow, 5, 0, " F5   -  Start at Question 21", attr::kNormal);
+  put_at(kOptionWindow, 7, 0, " F7   -  Start at Question 31", attr::kNormal);
+  put_at(kOptionWindow, 12, 0, kExitLine, attr::kNormal);
+  int file = 0;
+  while (file == 0) {
+    const uint16_t word = screen::WINDOW_GETCHE(kMainWindow);
+    if (key::ascii(word) == key::ascii(key::kEscape)) pc::exit_program(-99);
+    const uint8_t scan = extended_scan(word);
+    if (scan == key::scan(key::kF1)) file = 1;
+    if (scan == key::scan(key::kF3)) file = 2;
+    if (scan == key::scan(key::kF5)) file = 3;
+    if (scan == key::scan(key::kF7)) file = 4;
+  }
+  screen::hide_window(kOptionWindow, 0);
+  return (file - 1) * material::kQuestionsPerFile + 1;
+}
+
+int filter_test(Program& prog) {
+  material::QuestionHeader header = material::decode_header(prog.questions.buffer.line(prog.cursor.header_line()));
   int answer = answer_of(prog.record, header.number);
   bool searching = prog.review_filter != REVIEW_ALL;
   if (searching) {
     // Shown again on an open search screen, nothing is saved a second time.
     screen::show_window(kSearchWindow, 1);
     screen::clear_window(kSearchWindow);
-    put_at(kSearchWindow, 15, 29, "S E A R C H I N G", kLightRed);
+    put_at(kSearchWindow, 15, 29, "S E A R C H I N G", attr::kLightRed);
   }
   if (answer == header.best_answer) {
     prog.passed_correct += 1;
@@ -222,31 +154,46 @@ int filter_test() {
   return kPasses;
 }
 
-void run_option_loop() {
-  Program& prog = program();
+void review_loop(Program& prog) {
   for (;;) {
-    screen::show_window(kScreenWindow, 1);
-    screen::show_window(kTextWindow, 1);
-    screen::put_text_at(24, 0, "  <ESC> OPTIONS :  <F1> HELP :", kGrey);
-    screen::show_window(kPassageWindow, 1);
-    put_at(kScreenWindow, 22, 0,
+    int r = filter_test(prog);
+    if (r == kPasses) r = review_question(prog, prog.cursor.header_line());
+    if (r == kResultOptions) return;
+    if (r == kNoIncorrect || r == kNoCorrect) {
+      prog.search_direction = kNoIncorrect;
+      return;
+    }
+    if (r == kResultPrevious) {
+      prog.search_direction = kResultPrevious;
+      if (!backward_step(prog)) return;
+      continue;
+    }
+    if (r == kResultNext) prog.search_direction = kResultNext;
+    if (!forward_step(prog)) return;
+  }
+}
+
+}  // namespace
+
+void run_option_loop(Program& prog) {
+  for (;;) {
+    question::show_question_frame("  <ESC> OPTIONS :  <F1> HELP :");
+    screen::show_window(question::kPassageWindow, 1);
+    put_at(kMainWindow, 22, 0,
            " <SPACE BAR> CONTINUE :  <F3> PREVIOUS :  <F5> EXPLANATION :  <F6> CHOICES\n",
-           kGrey);
+           attr::kNormal);
     material::draw_passage_hint(24, 32, "PASSAGE| Line");
     if (prog.help_shown == 0) screen::show_help_page(prog.help, 0);
     prog.help_shown += 1;
 
-    prog.position = 0;
     prog.passed_correct = 0;
     prog.passed_other = 0;
-    choose_review_filter();
-    choose_start_point();
+    choose_review_filter(prog);
+    const int start = choose_start_point();
     // Every review searches forward from its start point.
     prog.search_direction = 0;
-    load_question_file(prog);
-    prog.start_line = start_of(prog, 0);
-    prog.position = 0;
-    review_loop();
+    prog.cursor.go_to(start);
+    review_loop(prog);
   }
 }
 
