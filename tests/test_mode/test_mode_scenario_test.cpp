@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LateKeyCase{"ChartThenAnswer", "F9", "Space", "c", {{"ZEB_GRAPHICS", "1"}}},
                       LateKeyCase{"StatusThenEscape", "F8", "Space", "Esc", {}},
                       LateKeyCase{"StatusThenEnter", "F8", "Space", "Enter", {}}),
-    [](const ::testing::TestParamInfo<LateKeyCase>& info) { return std::string(info.param.window); });
+    [](const ::testing::TestParamInfo<LateKeyCase>& c) { return std::string(c.param.window); });
 
 TEST_F(TestModeFixture, F7HidesTheClockAndEscapeWritesTheTimeReallyLeft) {
   dir.write_scores("STUDENT", 10, 1, codes(""));
