@@ -1,6 +1,7 @@
 #include "tools/course.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -100,13 +101,22 @@ struct Section {
 
 enum class Kind { kPassage, kQuestionText, kExplanation };
 
+// Where a "*A " paragraph put its choice: the letter, the first row of the
+// text block, and the choice as written with its source line.
+struct ChoiceStart {
+  char letter = ' ';
+  int row = 0;
+  std::string source;
+  int line = 0;
+};
+
 // Source rules: a line is a paragraph and is wrapped to the window; a line
 // starting with "|" is kept as it is (tables); an empty line stays an empty
 // row. In question text, "*A " starts choice A with a hanging indent; in a
 // passage, a line "^^" moves on to the next page of the full view.
 std::vector<std::string> render(const Section& s, Kind kind, const std::string& path,
                                 std::vector<Diagnostic>& problems,
-                                std::vector<std::pair<char, int>>* choice_starts) {
+                                std::vector<ChoiceStart>* choice_starts) {
   std::vector<std::string> out;
   const int width = kind == Kind::kPassage ? kPassageBytes : kQuestionWidth;
   const int bytes = kind == Kind::kPassage ? kPassageBytes : kQuestionBytes;
@@ -145,7 +155,8 @@ std::vector<std::string> render(const Section& s, Kind kind, const std::string& 
       indent = "   ";
       para = para.substr(3);
       if (choice_starts != nullptr) {
-        choice_starts->push_back({para.empty() ? ' ' : prefix[0], static_cast<int>(out.size())});
+        choice_starts->push_back(
+            {para.empty() ? ' ' : prefix[0], static_cast<int>(out.size()), para, line_no});
       }
     }
     const auto text = to_cp437(para, true, error);
@@ -228,28 +239,31 @@ void parse_questions_source(const std::string& path, const std::string& text,
       for (size_t k = 2; k + 1 < w.size(); k += 2) {
         if (w[k] == "topic" && to_int(w[k + 1], nq.topic)) continue;
         if (w[k] == "graph" && to_int(w[k + 1], nq.graph)) continue;
+        if (w[k] == "level" && to_int(w[k + 1], nq.level)) continue;
         if (w[k] == "answer") {
           answer = w[k + 1];
           continue;
         }
         problems.push_back({path, s.line, "unknown question setting \"" + w[k] + "\""});
       }
-      std::vector<std::pair<char, int>> starts;
+      std::vector<ChoiceStart> starts;
       nq.text = render(s, Kind::kQuestionText, path, problems, &starts);
       // The letter set follows from the choices the text names.
-      nq.letter_set = !starts.empty() && starts[0].first == 'F' ? 1 : 0;
+      nq.letter_set = !starts.empty() && starts[0].letter == 'F' ? 1 : 0;
       if (starts.size() != 4) {
         problems.push_back({path, s.line,
                             "question text has " + std::to_string(starts.size()) +
                                 " choices; it needs four"});
       }
       for (size_t k = 0; k < starts.size() && k < 4; ++k) {
-        if (starts[k].first != kLetters[nq.letter_set][k]) {
-          problems.push_back({path, s.line, std::string("choice ") + starts[k].first +
+        if (starts[k].letter != kLetters[nq.letter_set][k]) {
+          problems.push_back({path, s.line, std::string("choice ") + starts[k].letter +
                                                 " is out of order (expected " +
                                                 kLetters[nq.letter_set][k] + ")"});
         }
-        nq.choice_rows[k] = starts[k].second;
+        nq.choice_rows[k] = starts[k].row;
+        nq.choice_source[k] = starts[k].source;
+        nq.choice_line[k] = starts[k].line;
       }
       for (int k = 0; k < 4; ++k) {
         if (answer.size() == 1 && answer[0] == kLetters[nq.letter_set][k]) nq.best = k + 1;
@@ -273,6 +287,7 @@ void parse_questions_source(const std::string& path, const std::string& text,
     if (w[0].size() == 1 && choice_index < 4 && w[0][0] == kLetters[q->letter_set][choice_index]) {
       q->choices[static_cast<size_t>(choice_index)] =
           render(s, Kind::kExplanation, path, problems, nullptr);
+      q->explanation_line[static_cast<size_t>(choice_index)] = s.line;
       ++choice_index;
       continue;
     }
@@ -368,6 +383,10 @@ void check_course(const Course& course, std::vector<Diagnostic>& problems) {
     }
     if (q.topic < 1 || q.topic > 3) problems.push_back({q.file, q.line, "topic must be 1-3"});
     if (q.graph < 0 || q.graph > 4) problems.push_back({q.file, q.line, "graph must be 0-4"});
+    if (q.level < 1 || q.level > 3) {
+      problems.push_back({q.file, q.line, "level must be 1 (one-step lookup), 2 (two steps or a "
+                                          "comparison) or 3 (hard); write \"level N\" in the heading"});
+    }
     if (q.text.size() > static_cast<size_t>(kTextRows)) {
       problems.push_back({q.file, q.line, "question text takes " + std::to_string(q.text.size()) +
                                               " rows; window 1 has 11"});
@@ -399,12 +418,130 @@ void check_course(const Course& course, std::vector<Diagnostic>& problems) {
   for (int n = 1; n <= 4; ++n) {
     if (graphs.count(n) == 0) problems.push_back({"course", 0, "chart " + std::to_string(n) + " is missing"});
   }
+  check_items(course, problems);
   const std::set<std::string> help_names = {"menu1.hlp", "zeb_s.hlp", "zeb_sx.hlp", "zeb_st.hlp", "zeb_ss.hlp"};
   std::set<std::string> have;
   for (const HelpSource& h : course.help) have.insert(h.name);
   for (const std::string& n : help_names) {
     if (have.count(n) == 0) problems.push_back({"course", 0, "help file " + n + " is missing"});
   }
+}
+
+int choice_length(const std::string& utf8) {
+  int n = 0;
+  for (const char ch : utf8) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return n;
+}
+
+bool key_is_longest(const Question& q) {
+  if (q.best < 1 || q.best > 4) return false;
+  const int key = choice_length(q.choice_source[static_cast<size_t>(q.best - 1)]);
+  for (int k = 0; k < 4; ++k) {
+    if (k + 1 != q.best && choice_length(q.choice_source[static_cast<size_t>(k)]) >= key) return false;
+  }
+  return true;
+}
+
+bool key_dominates(const Question& q) {
+  if (q.best < 1 || q.best > 4) return false;
+  const int key = choice_length(q.choice_source[static_cast<size_t>(q.best - 1)]);
+  for (int k = 0; k < 4; ++k) {
+    if (k + 1 != q.best && 2 * key <= 3 * choice_length(q.choice_source[static_cast<size_t>(k)])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+std::string number_list(const std::vector<const Question*>& qs) {
+  std::string out;
+  for (const Question* q : qs) out += (out.empty() ? "" : ", ") + std::to_string(q->number);
+  return out;
+}
+
+std::string position_name(int position) {
+  return std::to_string(position) + " (" + kLetters[0][position - 1] + "/" +
+         kLetters[1][position - 1] + ")";
+}
+
+}  // namespace
+
+void check_items(const Course& course, std::vector<Diagnostic>& problems) {
+  std::vector<const Question*> longest;
+  std::vector<const Question*> dominant;
+  std::array<std::vector<const Question*>, 4> by_position;
+  for (const Question& q : course.questions) {
+    if (q.best < 1 || q.best > 4) continue;
+    if (key_is_longest(q)) longest.push_back(&q);
+    if (key_dominates(q)) dominant.push_back(&q);
+    by_position[static_cast<size_t>(q.best - 1)].push_back(&q);
+    // The tutorial shows the best answer's explanation after two wrong
+    // tries as well, so it must not congratulate.
+    const auto& first = q.choices[static_cast<size_t>(q.best - 1)];
+    if (!first.empty() && first[0].rfind("Correct", 0) == 0) {
+      problems.push_back({q.file, q.explanation_line[static_cast<size_t>(q.best - 1)],
+                          "question " + std::to_string(q.number) +
+                              ": the best answer's explanation opens with \"Correct\"; it is "
+                              "also shown after two wrong tries, so say why the answer is right"});
+    }
+  }
+  // A rule broken over the course is reported at the question that broke it.
+  if (static_cast<int>(longest.size()) > kMaxKeyLongest) {
+    const Question& q = *longest[kMaxKeyLongest];
+    problems.push_back({q.file, q.line, "question " + std::to_string(q.number) + ": the key is the "
+                        "longest choice in " + std::to_string(longest.size()) + " questions (" +
+                        number_list(longest) + "); at most " + std::to_string(kMaxKeyLongest) +
+                        " may be"});
+  }
+  if (static_cast<int>(dominant.size()) > kMaxKeyDominant) {
+    const Question& q = *dominant[kMaxKeyDominant];
+    problems.push_back({q.file, q.line, "question " + std::to_string(q.number) + ": the key is "
+                        "more than 1.5 times as long as every other choice in " +
+                        std::to_string(dominant.size()) + " questions (" + number_list(dominant) +
+                        "); at most " + std::to_string(kMaxKeyDominant) + " may be"});
+  }
+  if (course.questions.empty()) return;
+  for (int p = 1; p <= 4; ++p) {
+    const auto& keyed = by_position[static_cast<size_t>(p - 1)];
+    const int n = static_cast<int>(keyed.size());
+    if (n > kMaxKeysPerPosition) {
+      const Question& q = *keyed[kMaxKeysPerPosition];
+      problems.push_back({q.file, q.line, "question " + std::to_string(q.number) + ": position " +
+                          position_name(p) + " is the key of " + std::to_string(n) +
+                          " questions (" + number_list(keyed) + "); each position may be the key " +
+                          std::to_string(kMinKeysPerPosition) + " to " +
+                          std::to_string(kMaxKeysPerPosition) + " times"});
+    } else if (n < kMinKeysPerPosition) {
+      const Question& q = course.questions.back();
+      problems.push_back({q.file, q.line, "position " + position_name(p) + " is the key of only " +
+                          std::to_string(n) + " questions" +
+                          (keyed.empty() ? "" : " (" + number_list(keyed) + ")") +
+                          "; each position must be the key " + std::to_string(kMinKeysPerPosition) +
+                          " to " + std::to_string(kMaxKeysPerPosition) + " times"});
+    }
+  }
+}
+
+std::string summary(const Course& course) {
+  std::array<int, 4> levels{};
+  std::array<int, 4> positions{};
+  int longest = 0, dominant = 0;
+  for (const Question& q : course.questions) {
+    if (q.level >= 1 && q.level <= 3) ++levels[static_cast<size_t>(q.level)];
+    if (q.best >= 1 && q.best <= 4) ++positions[static_cast<size_t>(q.best - 1)];
+    longest += key_is_longest(q);
+    dominant += key_dominates(q);
+  }
+  const std::string n = std::to_string(course.questions.size());
+  return "levels: " + std::to_string(levels[1]) + " one-step, " + std::to_string(levels[2]) +
+         " two-step, " + std::to_string(levels[3]) + " hard\n" + "keys by position: " +
+         std::to_string(positions[0]) + " A/F, " + std::to_string(positions[1]) + " B/G, " +
+         std::to_string(positions[2]) + " C/H, " + std::to_string(positions[3]) + " D/J\n" +
+         "key is the longest choice in " + std::to_string(longest) + " of " + n +
+         " (at most " + std::to_string(kMaxKeyLongest) + "), over 1.5 times every other in " +
+         std::to_string(dominant) + " (at most " + std::to_string(kMaxKeyDominant) + ")\n";
 }
 
 namespace {

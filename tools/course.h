@@ -40,7 +40,13 @@ struct Question {
   int passage = 0;
   int best = 0;        // 1-4
   int letter_set = 0;  // 0 A B C D, 1 F G H J
+  int level = 0;       // 1 one-step lookup, 2 two steps or a comparison, 3 hard
   std::vector<std::string> text;
+  // Each choice as written in the source (UTF-8, without its "*A "), the
+  // source line it stands on, and the heading line of its explanation.
+  std::array<std::string, 4> choice_source;
+  std::array<int, 4> choice_line{};
+  std::array<int, 4> explanation_line{};
   std::array<int, 4> choice_rows{};
   std::array<std::vector<std::string>, 4> choices;
   std::vector<std::string> hint;
@@ -90,8 +96,33 @@ void parse_chart_source(const std::string& path, const std::string& text,
 void load_course(const std::string& dir, Course& course, std::vector<Diagnostic>& problems);
 
 // Checks that need the whole course: forty questions numbered in order, seven
-// passages, every question's passage present, four charts.
+// passages, every question's passage present, four charts; and the item
+// rules that keep a test-wise student from scoring without the science (see
+// check_items).
 void check_course(const Course& course, std::vector<Diagnostic>& problems);
+
+// Limits of the item rules over the forty questions.
+inline constexpr int kMaxKeyLongest = 12;   // the key is the longest choice
+inline constexpr int kMaxKeyDominant = 3;   // the key is over 1.5 times every other
+inline constexpr int kMinKeysPerPosition = 8;
+inline constexpr int kMaxKeysPerPosition = 12;
+
+// Choice length in characters as the student sees them (UTF-8 code points).
+int choice_length(const std::string& utf8);
+// The key is longer than every other choice. A tie is not counted: where two
+// choices share the greatest length, "pick the longest" names no answer.
+bool key_is_longest(const Question& q);
+// The key is longer than one and a half times every other choice.
+bool key_dominates(const Question& q);
+
+// The item rules: the key is not given away by its length, each answer
+// position is keyed 8 to 12 times, and the best answer's explanation does
+// not open with "Correct" (it is also shown after two wrong tries).
+void check_items(const Course& course, std::vector<Diagnostic>& problems);
+
+// What the compiler prints after a good build: the questions by level, the
+// keys by position, and how often the key is the longest choice.
+std::string summary(const Course& course);
 
 // The compiled files by name; text files in CP437 with CR LF line ends.
 std::map<std::string, std::string> build_files(const Course& course);

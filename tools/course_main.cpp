@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   load_course(src.string(), course, problems);
   for (const Diagnostic& d : problems) std::cerr << format(d) << "\n";
   if (!problems.empty()) return 1;
+  std::cout << summary(course);
 
   const auto files = build_files(course);
   std::error_code ec;

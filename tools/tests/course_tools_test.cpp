@@ -2,6 +2,7 @@
 // course, and one broken file for every message of the lint.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -342,4 +343,167 @@ TEST(Charts, CaptionCellsAreWrittenOverThePicture) {
   for (const auto& l : zeb::graph_labels::labels_for(3)) {
     for (const char ch : l.text) EXPECT_TRUE(has_glyph(ch)) << "no glyph for '" << ch << "'";
   }
+}
+
+namespace {
+
+// A course source of forty questions in one file, built so that each item
+// rule can be broken on its own. Every choice is "choice" plus a run of x's
+// of its own length; keys cycle through the four positions. A length of 0
+// leaves the choice as the fixture writes it: 20 characters, and 24 for the
+// choice after the key, so that no key is the longest.
+struct ItemSource {
+  std::array<std::array<int, 4>, 40> lengths{};
+  std::array<int, 40> key{};
+  std::array<std::string, 40> key_explanation{};
+  std::array<int, 40> heading_line{};
+  std::array<int, 40> key_explanation_line{};
+
+  ItemSource() {
+    for (size_t q = 0; q < 40; ++q) {
+      key[q] = static_cast<int>(q % 4) + 1;
+      key_explanation[q] = "The table shows it.";
+    }
+  }
+
+  std::string text() {
+    std::string out = ":: passage 1 PASSAGE I\nA passage.\n";
+    int line = 2;
+    const auto add = [&](const std::string& l) {
+      out += l + "\n";
+      ++line;
+    };
+    for (size_t q = 0; q < 40; ++q) {
+      const int number = static_cast<int>(q) + 1;
+      add(":: question " + std::to_string(number) + " topic 1 graph 0 level 2 answer " +
+          std::string(1, kLetters[0][key[q] - 1]));
+      heading_line[q] = line;
+      add("Which one?");
+      for (size_t k = 0; k < 4; ++k) {
+        const int n = lengths[q][k] != 0                       ? lengths[q][k]
+                      : static_cast<int>(k) == key[q] % 4 ? 24
+                                                           : 20;
+        add(std::string("*") + kLetters[0][k] + " " + std::string(static_cast<size_t>(n), 'x'));
+      }
+      for (int k = 0; k < 4; ++k) {
+        add(std::string(":: ") + kLetters[0][k]);
+        if (k + 1 == key[q]) key_explanation_line[q] = line;
+        add(k + 1 == key[q] ? key_explanation[q] : "Not this one.");
+      }
+      add(":: hint");
+      add("Look again.");
+    }
+    return out;
+  }
+
+  std::vector<std::string> problems() {
+    Course course;
+    std::vector<Diagnostic> found;
+    parse_questions_source("items.txt", text(), course, found);
+    for (const auto& d : found) ADD_FAILURE() << "the fixture itself is wrong: " << format(d);
+    found.clear();
+    check_items(course, found);
+    std::vector<std::string> out;
+    for (const auto& d : found) out.push_back(format(d));
+    return out;
+  }
+};
+
+std::string at(int line) { return "items.txt:" + std::to_string(line) + ": "; }
+
+}  // namespace
+
+TEST(ItemRules, ABalancedCoursePasses) {
+  ItemSource s;
+  // Exactly at the limits: 12 questions whose key is longest, 3 of them by
+  // more than half again, and position counts of 8 and 12.
+  for (const size_t q : {1u, 2u}) s.key[q] = 1;  // A keyed 12 times, B and C 9 each
+  for (size_t q = 0; q < 12; ++q) s.lengths[q][static_cast<size_t>(s.key[q] - 1)] = q < 3 ? 37 : 25;
+  // A key that ties the longest choice is not the longest.
+  for (size_t q = 12; q < 40; ++q) s.lengths[q][static_cast<size_t>(s.key[q] - 1)] = 24;
+  EXPECT_EQ(s.problems(), std::vector<std::string>{});
+}
+
+TEST(ItemRules, EachRuleIsReportedAtTheQuestionThatBreaksIt) {
+  struct Case {
+    const char* what;
+    std::function<void(ItemSource&)> mutate;
+    std::function<std::string(ItemSource&)> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a thirteenth longest key",
+       [](ItemSource& s) {
+         for (size_t q = 0; q < 13; ++q) s.lengths[q][static_cast<size_t>(s.key[q] - 1)] = 25;
+       },
+       [](ItemSource& s) {
+         return at(s.heading_line[12]) + "question 13: the key is the longest choice in 13 "
+                "questions (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13); at most 12 may be";
+       }},
+      {"a fourth key over 1.5 times the others",
+       [](ItemSource& s) {
+         // 37 is over 1.5 times 24; 36 would not be.
+         s.lengths[3][static_cast<size_t>(s.key[3] - 1)] = 36;
+         for (const size_t q : {4u, 9u, 14u, 19u}) s.lengths[q][static_cast<size_t>(s.key[q] - 1)] = 37;
+       },
+       [](ItemSource& s) {
+         return at(s.heading_line[19]) + "question 20: the key is more than 1.5 times as long "
+                "as every other choice in 4 questions (5, 10, 15, 20); at most 3 may be";
+       }},
+      {"one position keyed 13 times",
+       [](ItemSource& s) {
+         for (const size_t q : {1u, 2u, 3u}) s.key[q] = 1;
+       },
+       [](ItemSource& s) {
+         return at(s.heading_line[36]) + "question 37: position 1 (A/F) is the key of 13 "
+                "questions (1, 2, 3, 4, 5, 9, 13, 17, 21, 25, 29, 33, 37); each position may "
+                "be the key 8 to 12 times";
+       }},
+      {"one position keyed 7 times",
+       [](ItemSource& s) {
+         s.key[3] = 2;
+         s.key[7] = 3;
+         s.key[11] = 2;
+       },
+       [](ItemSource& s) {
+         return at(s.heading_line[39]) + "position 4 (D/J) is the key of only 7 questions (16, "
+                "20, 24, 28, 32, 36, 40); each position must be the key 8 to 12 times";
+       }},
+      {"a best answer's explanation that congratulates",
+       [](ItemSource& s) { s.key_explanation[6] = "Correct. The table shows it."; },
+       [](ItemSource& s) {
+         return at(s.key_explanation_line[6]) + "question 7: the best answer's explanation "
+                "opens with \"Correct\"; it is also shown after two wrong tries, so say why the "
+                "answer is right";
+       }},
+  };
+  for (const Case& c : cases) {
+    ItemSource s;
+    c.mutate(s);
+    const auto problems = s.problems();
+    EXPECT_EQ(problems, std::vector<std::string>{c.expected(s)}) << c.what;
+  }
+}
+
+TEST(ItemRules, LengthsCountCharactersNotBytes) {
+  EXPECT_EQ(choice_length("80°C"), 4);
+  EXPECT_EQ(choice_length("µg"), 2);
+  EXPECT_EQ(choice_length(""), 0);
+}
+
+TEST(CompiledCourse, EveryQuestionHasALevelAndTheSummaryCountsThem) {
+  Course course;
+  std::vector<Diagnostic> problems;
+  load_course(ZEB_COURSE_SOURCE, course, problems);
+  int levels[4] = {};
+  for (const Question& q : course.questions) {
+    ASSERT_GE(q.level, 1) << q.number;
+    ASSERT_LE(q.level, 3) << q.number;
+    ++levels[q.level];
+  }
+  const std::string text = summary(course);
+  EXPECT_NE(text.find("levels: " + std::to_string(levels[1]) + " one-step, " +
+                      std::to_string(levels[2]) + " two-step, " + std::to_string(levels[3]) +
+                      " hard\n"),
+            std::string::npos)
+      << text;
 }
