@@ -126,7 +126,8 @@ Picture chart_vapour(const Chart& chart) {
 }
 
 // Graph 4: four small plots, the answer choices F to J of one question. Each
-// panel's values run 0-10 on both axes.
+// panel's values run 0-10 on both axes, with a tick every 2 along the bottom
+// so that where a curve levels off can be read.
 Picture chart_panels(const Chart& chart) {
   Picture pic;
   struct Box {
@@ -138,12 +139,16 @@ Picture chart_panels(const Chart& chart) {
       {'H', 104, 96, 192, 140}, {'J', 216, 96, 304, 140}};
   for (const Box& b : kBoxes) {
     axes(pic, b.x0, b.y0, b.x1, b.y1);
+    const Map map = [&b](double x, double y) {
+      return std::pair{round_px(b.x0 + 2 + (b.x1 - b.x0 - 6) * x / 10.0),
+                       round_px(b.y1 - 2 - (b.y1 - b.y0 - 6) * y / 10.0)};
+    };
+    for (int t = 2; t <= 10; t += 2) {
+      const int x = map(t, 0).first;
+      pic.line(x, b.y1, x, b.y1 + 2, kWhite);
+    }
     for (const Series& s : chart.series) {
       if (s.name.size() != 1 || s.name[0] != b.letter) continue;
-      const Map map = [&b](double x, double y) {
-        return std::pair{round_px(b.x0 + 2 + (b.x1 - b.x0 - 6) * x / 10.0),
-                         round_px(b.y1 - 2 - (b.y1 - b.y0 - 6) * y / 10.0)};
-      };
       plot(pic, map, s.values, s.colour, false);
     }
   }

@@ -219,6 +219,21 @@ void parse_questions_source(const std::string& path, const std::string& text,
       if (!h) problems.push_back({path, s.line, error});
       p.heading = h.value_or("");
       p.lines = render(s, Kind::kPassage, path, problems, nullptr);
+      // The passage window shows six lines; a run of blank lines fills most
+      // of it and reads as the end of the passage.
+      for (size_t k = 0; k < p.lines.size();) {
+        size_t end = k;
+        while (end < p.lines.size() && p.lines[end].empty()) ++end;
+        if (end - k > static_cast<size_t>(kMaxBlankRun)) {
+          problems.push_back({path, s.line, "passage " + std::to_string(p.number) +
+                                                ": text lines " + std::to_string(k + 1) + "-" +
+                                                std::to_string(end) + " are blank; more than " +
+                                                std::to_string(kMaxBlankRun) +
+                                                " blank lines in a row look like the end of the "
+                                                "passage in its six-line window"});
+        }
+        k = end == k ? k + 1 : end;
+      }
       p.file = path;
       p.line = s.line;
       passage = p.number;
@@ -642,7 +657,9 @@ std::map<std::string, std::string> build_files(const Course& course) {
     files[name] = join_dos_lines(lines);
   }
   for (const Passage& p : course.passages) {
-    std::vector<std::string> lines = {std::to_string(p.lines.size()) + "  " + p.heading};
+    // Line 1 must begin with the count; it is also the first line the
+    // student sees in the full view, so it says what the count is.
+    std::vector<std::string> lines = {std::to_string(p.lines.size()) + " lines in " + p.heading};
     lines.insert(lines.end(), p.lines.begin(), p.lines.end());
     std::snprintf(name, sizeof name, "zebs%02d.p1", p.number);
     files[name] = join_dos_lines(lines);

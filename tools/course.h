@@ -24,6 +24,8 @@ inline constexpr int kQuestionWidth = 72;
 inline constexpr int kQuestionBytes = 73;
 inline constexpr int kPassageBytes = 70;
 inline constexpr int kTextRows = 11;
+// Blank passage lines allowed in a row (the passage window shows six).
+inline constexpr int kMaxBlankRun = 2;
 
 struct Passage {
   int number = 0;
