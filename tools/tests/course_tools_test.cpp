@@ -108,7 +108,7 @@ const std::vector<BrokenCase>& broken_cases() {
        "header field 1 (columns 0-2) is not a right-aligned number"},
       {"choice row outside the text", "zebs01.dat", set_field(3, 24, " 11"),
        "choice_rows 1 is 11; it must lie in the text block"},
-      {"choice row without its letter", "zebs01.dat", set_line(6, "Ethyl alcohol"),
+      {"choice row without its letter", "zebs01.dat", set_line(6, "70~1C"),
        "choice row does not start with \"A \""},
       {"explanation window above 18 lines", "zebs01.dat",
        [](std::string& b) {
@@ -214,8 +214,8 @@ TEST(CompiledCourse, HeaderCountsMatchTheFirstBlock) {
                     std::stoi(h.substr(9, 3)), std::stoi(h.substr(12, 3))};
   const int hint = std::stoi(h.substr(15, 3));
   EXPECT_EQ(std::stoi(lines[0].substr(3, 3)), 1 + t + c[0] + c[1] + c[2] + c[3] + hint);
-  EXPECT_EQ(lines[3], "According to Table 1, which liquid has the highest vapor pressure at");
-  EXPECT_EQ(lines[3 + std::stoi(h.substr(24, 3))], "A  Ethyl alcohol");
+  EXPECT_EQ(lines[3], "According to Table 1, at which temperature is the vapor pressure of");
+  EXPECT_EQ(lines[3 + std::stoi(h.substr(24, 3))], "A  70~1C");
   EXPECT_EQ(h.substr(18, 3), "  1");
 }
 
