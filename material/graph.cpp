@@ -4,6 +4,7 @@
 #include <string>
 
 #include "material/graph_labels.h"
+#include "platform/dosfile.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 
@@ -28,7 +29,7 @@ void write_at(int row, int col, std::string_view text) {
 }  // namespace
 
 bool apply_graph_records(const char* file_name) {
-  std::FILE* f = std::fopen(file_name, "rb");
+  std::FILE* f = pc::open_regular_file(file_name);
   if (!f) return false;
   uint8_t* video = pc::memory(pc::kSegmentColour);
   for (int i = 0; i < kGraphMaxRecords; ++i) {

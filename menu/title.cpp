@@ -4,6 +4,7 @@
 
 #include "menu/menu.h"
 #include "menu/title_text.h"
+#include "platform/dosfile.h"
 #include "platform/pc.h"
 
 namespace zeb::menu {
@@ -51,7 +52,7 @@ const char* title_line(int index) {
 
 void load_logo() {
   // Opened while still in text mode, so a missing file is reported there.
-  std::FILE* file = std::fopen("zeblogo.pic", "rb");
+  std::FILE* file = pc::open_regular_file("zeblogo.pic");
   if (file == nullptr) fatal_error(kMsgCantOpen, "DISPLAY");
   set_bios_video_mode(4);
   uint8_t* video = pc::memory(pc::kSegmentColour);

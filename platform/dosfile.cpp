@@ -1,12 +1,35 @@
 #include "platform/dosfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace zeb::pc {
+
+std::FILE* open_regular_file(const char* path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return nullptr;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
 
 TextFile::~TextFile() { close(); }
 
 bool TextFile::open(const char* path) {
   close();
-  file_ = std::fopen(path, "rb");
+  file_ = open_regular_file(path);
   pushed_ = -1;
   ended_ = false;
   error_ = false;

@@ -6,6 +6,12 @@
 
 namespace zeb::pc {
 
+// Opens a file of the course for reading, as a stream of bytes. Only a
+// regular file is opened: a FIFO, a device or a directory in a course
+// file's place gives nullptr at once (the open would block or the reads
+// fail), with errno set.
+std::FILE* open_regular_file(const char* path);
+
 class TextFile {
  public:
   TextFile() = default;

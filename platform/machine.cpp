@@ -3,8 +3,11 @@
 #include "platform/machine.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "platform/printer.h"
+#include "platform/process.h"
 
 namespace zeb::pc {
 
@@ -32,15 +36,41 @@ void on_stop_signal(int sig) {
   if (g_child > 0) kill(g_child, sig);
 }
 
+// Without a console of its own to repair, a crash only ends the child
+// first; the terminal console installs its own handler that does both.
+void on_crash(int sig) {
+  end_child_for_crash();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 void install_stop_handlers() {
   struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up
-  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  for (int sig : kStopSignals) sigaction(sig, &sa, nullptr);
   // A printer command that goes away must not kill the program.
   signal(SIGPIPE, SIG_IGN);
+  sa.sa_handler = on_crash;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
 }
+
+// A program started by another program of the suite hears of its parent's
+// end at once, as a hang-up: it saves and goes, whatever killed the parent.
+void watch_parent() {
+  const char* text = std::getenv(kParentVariable);
+  if (text == nullptr || *text == '\0') return;
+  pid_t parent = static_cast<pid_t>(std::atol(text));
+  unsetenv(kParentVariable);
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  // The parent may have gone before the line above took effect. (A wrapper
+  // between the two is a parent of its own: then the menu is asked.)
+  if (getppid() != parent && kill(parent, 0) != 0 && errno == ESRCH) g_stop_signal = SIGHUP;
+}
+
+// How long a child that was told to stop may take to save and end.
+constexpr int kChildStopGraceMs = 10000;
 
 bool text_mode(int mode) { return mode == 2 || mode == 3 || mode == 7; }
 
@@ -306,12 +336,16 @@ uint8_t printer_status() {
   g_console->present();
   int forced = g_console->printer_status_override();
   if (forced >= 0) return static_cast<uint8_t>(forced);
-  return printer::status();
+  uint8_t status = printer::status();
+  handle_stop_if_requested();  // a stop signal ended a question to the printer
+  return status;
 }
 
 bool printer_write(std::string_view bytes) {
   g_console->present();
-  return printer::write(bytes);
+  bool written = printer::write(bytes);
+  handle_stop_if_requested();  // a stop signal ended the wait for the printer
+  return written;
 }
 
 // ---- Program start ----
@@ -331,6 +365,9 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
     if (error) *error = errno;
     return -1;
   }
+  std::string parent = std::to_string(getpid());
+  int lock_fd = course_lock_fd();
+  std::string lock_text = std::to_string(lock_fd);
   g_console->suspend();
   pid_t pid = fork();
   if (pid < 0) {
@@ -343,10 +380,18 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
   }
   if (pid == 0) {
     close(report[0]);
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) sigaction(sig, &sa, nullptr);
+    reset_signals_for_exec();
+    // Whatever runs here ends when this program does; the program itself
+    // turns that into its orderly way out once it has started.
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
     g_console->prepare_child_environment();
+    setenv(kParentVariable, parent.c_str(), 1);
+    // The child is part of this copy of the suite: it shares the lock.
+    if (lock_fd >= 0 && fcntl(lock_fd, F_SETFD, 0) == 0) {
+      setenv(kLockFdVariable, lock_text.c_str(), 1);
+    } else {
+      unsetenv(kLockFdVariable);
+    }
     // The argument is the program's argv[0], the one thing it is given.
     char* args[] = {const_cast<char*>(argument), nullptr};
     execv(path.c_str(), args);
@@ -357,14 +402,29 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
   }
   close(report[1]);
   g_child = pid;
+  // A stop signal that came before g_child was set did not reach the child.
+  auto pass_on_stop = [pid] {
+    if (g_stop_signal != 0) kill(pid, g_stop_signal);
+  };
   int child_errno = 0;
-  ssize_t got;
-  do {
-    got = ::read(report[0], &child_errno, sizeof child_errno);
-  } while (got < 0 && errno == EINTR);
+  ssize_t got = -1;
+  // The exec report: end of file once the program runs.
+  if (wait_for_fd(report[0], POLLIN, -1) == WaitEnd::kReady) {
+    do {
+      got = ::read(report[0], &child_errno, sizeof child_errno);
+    } while (got < 0 && errno == EINTR);
+  }
   close(report[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  WaitEnd end = wait_for_child(pid, &status, -1);
+  if (end != WaitEnd::kReady) {
+    // Stopped: the child got the signal too and takes its own orderly way
+    // out; one that does not end in time is ended.
+    pass_on_stop();
+    if (wait_for_child(pid, &status, kChildStopGraceMs, false) != WaitEnd::kReady) {
+      kill(pid, SIGKILL);
+      wait_for_child(pid, &status, -1, false);
+    }
   }
   g_child = 0;
   g_console->resume();
@@ -375,6 +435,18 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
   handle_stop_if_requested();
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
+}
+
+void end_child_for_crash() {
+  pid_t child = g_child;
+  if (child <= 0) return;
+  kill(child, SIGHUP);
+  // Up to two seconds for it to save: waitpid and nanosleep are safe here.
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(child, nullptr, WNOHANG) != 0) return;
+    struct timespec ts {0, 10000000L};
+    nanosleep(&ts, nullptr);
+  }
 }
 
 // ---- Process ----
@@ -407,6 +479,7 @@ void boot(const char* program_name) {
   g_machine = Machine{};
   g_machine.program = program_name ? program_name : "zeb";
   install_stop_handlers();
+  watch_parent();
   const char* which = std::getenv("ZEB_CONSOLE");
   if (which && std::strcmp(which, "script") == 0) {
     set_console(make_scripted_console());

@@ -72,4 +72,18 @@ std::unique_ptr<Console> make_web_console();
 // Acts on a pending stop signal: runs the stop hook and exits.
 void handle_stop_if_requested();
 
+// What a program of the suite hands to the programs it starts: the number
+// of the descriptor that holds the course directory's lock, and its own
+// process id, so the child notices when its parent is gone.
+inline constexpr const char* kLockFdVariable = "ZEB_LOCK_FD";
+inline constexpr const char* kParentVariable = "ZEB_PARENT";
+// The exit code of a copy that found its course directory in use.
+inline constexpr int kDirectoryInUseExit = 1;
+// The descriptor holding the course directory's lock, or -1.
+int course_lock_fd();
+
+// On the way down after a crash signal: the running child (if any) is told
+// to end as on a hang-up and given a moment to save. Async-signal-safe.
+void end_child_for_crash();
+
 }  // namespace zeb::pc

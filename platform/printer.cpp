@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,11 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace zeb::pc::printer {
 namespace {
 
 constexpr uint8_t kReady = 0x90;        // not busy, selected
 constexpr uint8_t kNotSelected = 0x80;  // not busy, off line
+constexpr uint8_t kBusy = 0x10;         // busy, selected
+// How long the program's end waits for a print command to finish.
+constexpr int kCommandExitWaitMs = 3000;
+// How long a question to the print scheduler may take.
+constexpr int kQuestionWaitMs = 5000;
 
 struct State {
   bool parsed = false;
@@ -26,6 +35,11 @@ struct State {
   pid_t child = 0;
 };
 State g;
+
+void close_fd() {
+  if (g.fd >= 0) ::close(g.fd);
+  g.fd = -1;
+}
 
 const Target& target() {
   if (!g.parsed) {
@@ -68,6 +82,7 @@ bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
     return false;
   }
   if (pid == 0) {
+    reset_signals_for_exec();
     dup2(fds[1], 1);
     int devnull = open("/dev/null", O_RDWR);
     if (devnull >= 0) {
@@ -82,8 +97,15 @@ bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
     _exit(127);
   }
   ::close(fds[1]);
+  // A scheduler that does not answer, or a stop signal, ends the question:
+  // the printer then reads as not ready.
+  bool answered = true;
   char buffer[1024];
   for (;;) {
+    if (wait_for_fd(fds[0], POLLIN, kQuestionWaitMs) != WaitEnd::kReady) {
+      answered = false;
+      break;
+    }
     ssize_t n = ::read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -91,7 +113,10 @@ bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
   }
   ::close(fds[0]);
   int st = 0;
-  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  if (!answered || wait_for_child(pid, &st, kQuestionWaitMs) != WaitEnd::kReady) {
+    kill(pid, SIGKILL);
+    wait_for_child(pid, &st, -1, false);
+    return false;
   }
   return WIFEXITED(st) && WEXITSTATUS(st) == 0;
 }
@@ -123,6 +148,7 @@ bool open_command() {
   const Target& t = target();
   std::string program = find_program(t.argv[0]);
   if (program.empty()) return false;
+  if (g.child > 0 && waitpid(g.child, nullptr, WNOHANG) == g.child) g.child = 0;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   pid_t pid = fork();
@@ -132,6 +158,7 @@ bool open_command() {
     return false;
   }
   if (pid == 0) {
+    reset_signals_for_exec();
     dup2(fds[0], 0);
     int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) {
@@ -147,7 +174,35 @@ bool open_command() {
   ::close(fds[0]);
   g.fd = fds[1];
   g.child = pid;
+  int flags = fcntl(g.fd, F_GETFL);
+  if (flags >= 0) fcntl(g.fd, F_SETFL, flags | O_NONBLOCK);
   return true;
+}
+
+// Whether a write would go through now. A FIFO nobody reads any more, a
+// full pipe or a stalled device must not be written: that would block.
+enum class Room { kTakes, kFull, kGone };
+
+Room room(int fd) {
+  struct pollfd p {};
+  p.fd = fd;
+  p.events = POLLOUT;
+  if (poll(&p, 1, 0) != 1) return Room::kFull;
+  if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return Room::kGone;
+  return (p.revents & POLLOUT) != 0 ? Room::kTakes : Room::kFull;
+}
+
+// The status of a target that is open: busy while it cannot take bytes;
+// gone (its reader closed) it is off line, and the next look opens it
+// afresh.
+uint8_t open_target_status() {
+  switch (room(g.fd)) {
+    case Room::kTakes: return kReady;
+    case Room::kFull: return kBusy;
+    case Room::kGone: break;
+  }
+  close_fd();
+  return kNotSelected;
 }
 
 bool ensure_open() {
@@ -155,18 +210,15 @@ bool ensure_open() {
   const Target& t = target();
   switch (t.kind) {
     case TargetKind::kNone: return false;
+    // Never opened to block: a FIFO without a reader fails at once (ENXIO)
+    // and an off-line printer cannot hang the open. The writes wait for a
+    // slow printer in a wait that the stop signals end.
     case TargetKind::kFile:
-      g.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      g.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
       return g.fd >= 0;
-    case TargetKind::kDevice: {
-      // Opened without blocking so an off-line printer cannot hang the
-      // open; the writes then wait for a slow printer instead of failing.
+    case TargetKind::kDevice:
       g.fd = open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (g.fd < 0) return false;
-      int flags = fcntl(g.fd, F_GETFL);
-      if (flags >= 0) fcntl(g.fd, F_SETFL, flags & ~O_NONBLOCK);
-      return true;
-    }
+      return g.fd >= 0;
     case TargetKind::kCommand: return open_command();
   }
   return false;
@@ -230,26 +282,28 @@ uint8_t status() {
   const Target& t = target();
   switch (t.kind) {
     case TargetKind::kNone: return kNotSelected;
-    case TargetKind::kFile: {
+    case TargetKind::kFile:
       if (!ensure_open()) return kNotSelected;
-      return kReady;
-    }
+      return open_target_status();
     case TargetKind::kDevice: {
       int fd = g.fd >= 0 ? g.fd : open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) return kNotSelected;
       int raw = 0;
       int rc = ioctl(fd, LPGETSTATUS, &raw);
+      Room r = room(fd);
       if (fd != g.fd) ::close(fd);
       if (rc != 0) return kNotSelected;
       // The BIOS turns the raw port into its status byte this way.
-      return static_cast<uint8_t>((raw & 0xF8) ^ 0x48);
+      uint8_t s = static_cast<uint8_t>((raw & 0xF8) ^ 0x48);
+      if (s == kReady && r != Room::kTakes) return kBusy;
+      return s;
     }
     case TargetKind::kCommand: {
       std::string program = find_program(t.argv[0]);
       if (program.empty()) return kNotSelected;
       std::string base = program.substr(program.rfind('/') + 1);
       if (base == "lp" && !lp_queue_ready(t.argv)) return kNotSelected;
-      return kReady;
+      return g.fd >= 0 ? open_target_status() : kReady;
     }
   }
   return kNotSelected;
@@ -291,6 +345,13 @@ bool write(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(g.fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A slow printer: wait until it takes more. The short pause keeps a
+      // driver that always reports itself writable from spinning.
+      if (wait_for_fd(g.fd, POLLOUT, -1) != WaitEnd::kReady) return false;
+      if (wait_for_fd(-1, 0, 10) == WaitEnd::kStopped) return false;
+      continue;
+    }
     if (n <= 0) return false;  // EPIPE included: the printer went away
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -298,12 +359,12 @@ bool write(std::string_view bytes) {
 }
 
 void close() {
-  if (g.fd >= 0) ::close(g.fd);
-  g.fd = -1;
+  close_fd();
   if (g.child > 0) {
-    int st = 0;
-    while (waitpid(g.child, &st, 0) < 0 && errno == EINTR) {
-    }
+    // A command that is still busy a few seconds after its input ended
+    // finishes on its own; it keeps default signal settings, so closing
+    // the terminal ends it too.
+    wait_for_child(g.child, nullptr, kCommandExitWaitMs);
   }
   g.child = 0;
 }

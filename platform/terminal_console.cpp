@@ -32,6 +32,7 @@
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 
 extern char** environ;
 
@@ -55,6 +56,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 void on_winch(int) { g_winch = 1; }
 
 void on_crash(int sig) {
+  end_child_for_crash();  // before the terminal is reset under it
   if (g_tty_fd >= 0) {
     if (g_crash_reset_len > 0) {
       ssize_t ignored = ::write(g_tty_fd, g_crash_reset, static_cast<size_t>(g_crash_reset_len));
@@ -97,9 +99,13 @@ bool run_tool(const std::vector<std::string>& argv, int out_fd) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  clean_signals_for_spawn(&attr);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -204,8 +210,7 @@ class TerminalConsole final : public Console {
     for (;;) {
       act_on_stop();
       drain();
-      // While the notice hides the screen the program sees no keys; they
-      // wait in the queue until the window is large enough.
+      // While the notice hides the screen the program sees no keys.
       if (!too_small() && !keys_.empty()) return true;
       int64_t now = monotonic_ns();
       if (now >= deadline) return false;
@@ -483,11 +488,14 @@ class TerminalConsole final : public Console {
       batch.push_back({rc == KEY_CODE_YES ? term::InputKind::kKeyCode : term::InputKind::kChar,
                        static_cast<uint32_t>(ch)});
     }
-    for (uint16_t word : term::decode_batch(batch)) keys_.push_back(word);
     if (resized) {
       g_winch = 1;
       apply_resize();
     }
+    // Keys typed while the notice hides the screen were typed blind: they
+    // are dropped, not kept for a screen the student could not see.
+    if (!too_small())
+      for (uint16_t word : term::decode_batch(batch)) keys_.push_back(word);
     return batch.size() + (resized ? 1 : 0);
   }
 
@@ -575,9 +583,13 @@ class TerminalConsole final : public Console {
       std::string opt1 = "-x";
       std::string opt2 = "-1";
       char* args[] = {tool.data(), opt1.data(), opt2.data(), term_name.data(), nullptr};
+      posix_spawnattr_t attr;
+      posix_spawnattr_init(&attr);
+      clean_signals_for_spawn(&attr);
       pid_t pid = 0;
-      int rc = posix_spawnp(&pid, "infocmp", &fa, nullptr, args, environ);
+      int rc = posix_spawnp(&pid, "infocmp", &fa, &attr, args, environ);
       posix_spawn_file_actions_destroy(&fa);
+      posix_spawnattr_destroy(&attr);
       close(fds[1]);
       if (rc == 0) {
         source = read_all(fds[0]);

@@ -110,6 +110,7 @@ int check_printer() {
 }
 
 void start_up(const StartupOptions& options) {
+  pc::claim_course_directory();
   take_report_channel();
   pc::boot(options.program_name);
   reset_library_state();

@@ -14,6 +14,9 @@ namespace {
 
 using zeb::testing::run_in_child;
 
+const ::testing::Environment* const kOwnDirectory =
+    ::testing::AddGlobalTestEnvironment(new zeb::testing::OwnWorkingDirectory);
+
 void boot_script() {
   setenv("ZEB_CONSOLE", "script", 1);
   setenv("ZEB_DUMP", "/dev/null", 1);

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace zeb::testing {
 
@@ -84,6 +87,19 @@ class ScratchDir {
  private:
   std::string path_;
   std::string old_;
+};
+
+// The screen library's start claims the working directory for one copy of
+// the suite, and the test processes run side by side: each works in a
+// scratch directory of its own. Registered once per test program with
+// ::testing::AddGlobalTestEnvironment(new OwnWorkingDirectory).
+class OwnWorkingDirectory : public ::testing::Environment {
+ public:
+  void SetUp() override { dir_ = std::make_unique<ScratchDir>(); }
+  void TearDown() override { dir_.reset(); }
+
+ private:
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 }  // namespace zeb::testing
