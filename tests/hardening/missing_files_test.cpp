@@ -104,6 +104,33 @@ TEST_P(FileReads, UnreadableFileEndsWithTheReport) {
   EXPECT_EQ(dir.read("ss_zeb.dat"), before);
 }
 
+// A FIFO in the file's place would hold the open until someone writes to
+// it, and a directory opens but reads nothing: neither is a file of the
+// course, and both end at once with the report of a file not there.
+TEST_P(FileReads, NotARegularFileEndsWithTheReportAtOnce) {
+  const Read& r = GetParam();
+  struct Kind {
+    const char* what;
+    int (*make)(const char* path);
+  } kinds[] = {{"FIFO", [](const char* p) { return mkfifo(p, 0644); }},
+               {"directory", [](const char* p) { return mkdir(p, 0755); }}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    CourseDir dir;
+    dir.write("ss_zeb.dat", started_scores());
+    std::string before = dir.read("ss_zeb.dat");
+    dir.remove(r.file);
+    ASSERT_EQ(k.make(dir.file(r.file).c_str()), 0);
+    Ended e = run_wrapped(dir, {r.program}, r.script, env_for(r), 20000);
+    EXPECT_FALSE(e.timed_out) << "the program hung on the " << k.what;
+    EXPECT_EQ(e.exit_code, 99);
+    EXPECT_EQ(e.out, fatal_report("can't open file", r.tag));
+    if (std::string(r.file) != "ss_zeb.dat") {
+      EXPECT_EQ(dir.read("ss_zeb.dat"), before);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRead, FileReads, ::testing::ValuesIn(kReads),
                          [](const ::testing::TestParamInfo<Read>& i) { return name_of(i.param); });
 

@@ -138,6 +138,47 @@ TEST_P(StopSignal, MenuWithAChildRunning) {
   EXPECT_EQ(scores, score_bytes("STUDENT", 2100, 5, 99, "1" + kZeros.substr(1)));
 }
 
+// The menu dies while the tutorial runs, by a signal it cannot catch or by
+// a crash: the tutorial hears of it at once, saves its answer as on a
+// hang-up and ends, instead of living on beside the shell.
+class MenuDies : public ::testing::TestWithParam<int> {};
+
+TEST_P(MenuDies, TheChildSavesAndEnds) {
+  int sig = GetParam();
+  CourseDir dir;
+  dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 5, 99, kZeros));
+  Tmux t(dir.path(), wrapped("zeb_menu"));
+  t.keys("Space");
+  ASSERT_TRUE(t.wait_for("ZEB SCIENCE MENU", 20000)) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.wait_for("[X]D.", 5000)) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("Tutorial Mode]", 5000)) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.wait_for("QUESTION:   1", 5000)) << t.screen();
+  t.keys("a");
+  ASSERT_TRUE(t.wait_for("CHOICE A", 5000)) << t.screen();
+  pid_t menu = pid_of(t, "zeb_menu");
+  ASSERT_GT(menu, 0);
+  pid_t tutorial = static_cast<pid_t>(std::atoi(run_capture("pgrep -P " + std::to_string(menu)).c_str()));
+  ASSERT_GT(tutorial, 0) << "no child of the menu";
+  kill(menu, sig);
+  ASSERT_TRUE(t.wait_for("rc=" + std::to_string(128 + sig), 15000)) << t.screen();
+  bool ended = false;
+  for (int waited = 0; waited < 10000 && !ended; waited += 50) {
+    ended = !alive(tutorial);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(ended) << "the tutorial outlived the menu";
+  if (!ended) kill(tutorial, SIGKILL);
+  EXPECT_EQ(dir.read("ss_zeb.dat"), score_bytes("STUDENT", 2100, 5, 99, "1" + kZeros.substr(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, MenuDies, ::testing::Values(SIGKILL, SIGSEGV, SIGABRT),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == SIGKILL ? "SIGKILL" : i.param == SIGSEGV ? "SIGSEGV" : "SIGABRT");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::ValuesIn(kStopSignals),
                          [](const ::testing::TestParamInfo<int>& i) { return signal_name(i.param); });
 

@@ -80,14 +80,21 @@ TEST(TerminalKeys, UnlistedSequencesStillDecode) {
   EXPECT_TRUE(t.wait_for("Last key: 4F00")) << t.screen();
 }
 
-TEST(TerminalScreen, SmallWindowShowsNoticeAndKeepsKeys) {
+// Keys typed while the notice hides the screen were typed blind: they are
+// dropped, and the first key after the resize is the first the program sees.
+TEST(TerminalScreen, SmallWindowShowsNoticeAndDropsKeys) {
   Tmux t(kDir, "exec ./demo", 80, 24);
   ASSERT_TRUE(t.wait_for("at least 80 columns")) << t.screen();
   EXPECT_EQ(t.screen().find("READY"), std::string::npos);
+  pid_t pid = static_cast<pid_t>(std::atoi(t.display("#{pane_pid}").c_str()));
+  long before = zeb::testing::bytes_read(pid);
   t.keys("a b");
+  ASSERT_TRUE(zeb::testing::wait_bytes_read(pid, before, 2)) << "the demo did not read the keys";
   t.tmux("resize-window -t s -x 80 -y 25");
   ASSERT_TRUE(t.wait_for("READY")) << t.screen();
-  EXPECT_TRUE(t.wait_for("Keys: 1E61 3062")) << t.screen();
+  t.keys("x");
+  ASSERT_TRUE(t.wait_for("Last key: 2D78")) << t.screen();
+  EXPECT_EQ(t.row(15), "  Keys: 2D78") << t.screen();
   // Shrinking again brings the notice back; growing restores the screen.
   t.tmux("resize-window -t s -x 60 -y 30");
   EXPECT_TRUE(t.wait_for("It is now 60 x 30.")) << t.screen();

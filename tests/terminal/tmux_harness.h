@@ -42,6 +42,27 @@ inline std::string read_text_file(const std::string& path) {
   return ss.str();
 }
 
+// How many bytes the process has read so far (rchar of /proc/PID/io), or
+// -1. A program idle in its key wait reads nothing but its terminal.
+inline long bytes_read(pid_t pid) {
+  std::istringstream in(read_text_file("/proc/" + std::to_string(pid) + "/io"));
+  std::string key;
+  long value = -1;
+  while (in >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// Waits until the process has read `count` more bytes than `before`.
+inline bool wait_bytes_read(pid_t pid, long before, long count, int ms = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (bytes_read(pid) >= before + count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 class Tmux {
  public:
   // `command` runs through dash in `dir`, in a pane of width x height.

@@ -1,5 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -262,6 +267,61 @@ TEST(Printer, DefaultLpQueueThatIsStoppedOrRejectingIsNotSelected) {
       std::printf("%02X", printer::status());
     });
     EXPECT_EQ(r.out, c.status) << c.what;
+  }
+}
+
+// A FIFO whose reader stops taking bytes in the middle of a report: the
+// write waits, and a stop signal ends the wait and the program the orderly
+// way (exit code -99), whatever the console does with the signal mask.
+TEST(Printer, AStalledWriteEndsOnAStopSignal) {
+  for (bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "stop signals held back outside the waits" : "stop signals open");
+    testing::ScratchDir dir;
+    std::string fifo = dir.path() + "/printer";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int capacity = fcntl(reader, F_GETPIPE_SZ);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+      setenv("ZEB_CONSOLE", "script", 1);
+      setenv("ZEB_DUMP", "/dev/null", 1);
+      setenv("ZEB_PRINTER", fifo.c_str(), 1);
+      boot("unit");
+      if (hold) {
+        // As the terminal console does outside its key wait.
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&stops, sig);
+        sigprocmask(SIG_BLOCK, &stops, nullptr);
+      }
+      printer_write(std::string(4 * static_cast<std::size_t>(capacity), 'x'));
+      _exit(1);  // not reached: the reader never takes the rest
+    }
+    // Once the pipe is full the writer waits.
+    int queued = 0;
+    for (int i = 0; i < 500 && queued < capacity; ++i) {
+      ioctl(reader, FIONREAD, &queued);
+      if (queued < capacity) usleep(10000);
+    }
+    ASSERT_EQ(queued, capacity);
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) usleep(10000);
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the write did not end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 157) << status;
+    close(reader);
   }
 }
 
