@@ -100,7 +100,8 @@ pid_t traced_child(pid_t tracer) {
 // Two programs on one course: the test program is stopped in the middle of
 // its save (the tracer stops it on entry to its sync, with the new file
 // complete) while the score program starts and sweeps. The save then goes
-// on, and completes.
+// on, and completes. (One copy per course directory is the rule; a second
+// runs beside the first only when the first's lock file was lost, as here.)
 TEST(StaleTemporaries, ASweepBesideALivingWriterLeavesItsSaveAlone) {
   if (!have_strace()) GTEST_SKIP() << "strace is not installed";
   CourseDir dir;
@@ -121,6 +122,7 @@ TEST(StaleTemporaries, ASweepBesideALivingWriterLeavesItsSaveAlone) {
   ASSERT_EQ(during.size(), 1u) << "the writer never wrote its file";
   pid_t writer = traced_child(tracer);
   ASSERT_GT(writer, 0);
+  dir.remove(".zeb.lock");
   // The other program's start sweeps.
   Ended other = run_wrapped(dir, {"zeb_ss"}, "Space Esc");
   EXPECT_EQ(other.exit_code, 157);
