@@ -160,8 +160,10 @@ TEST(TerminalScreen, EightColoursMakeBrightBold) {
 // The shell around the program is dash: it does not repair the terminal
 // after a job ends, so what the program leaves behind is what we see.
 std::string wrapped(const std::string& before, const std::string& after, const std::string& env) {
-  return "stty -g > " + shell_quote(before) + "; " + env + " ./demo; echo rc=$?; stty -g > " +
-         shell_quote(after) + "; sleep 60";
+  // The exit code is shown once the settings after are written, so that a
+  // test that sees it can read them.
+  return "stty -g > " + shell_quote(before) + "; " + env + " ./demo; rc=$?; stty -g > " +
+         shell_quote(after) + "; echo rc=$rc; sleep 60";
 }
 
 pid_t demo_pid(const Tmux& t) {
