@@ -10,29 +10,16 @@ namespace {
 const char kLetters[2][4] = {{'A', 'B', 'C', 'D'}, {'F', 'G', 'H', 'J'}};
 constexpr int kPassageTextLines = 12;
 
-std::string question_file(const FixtureCourse& course, int file) {
-  int count = file == 4 ? course.questions_in_file4 : 10;
-  std::vector<FixtureBlock> blocks;
-  for (int p = 0; p < count; ++p) {
-    int number = (file - 1) * 10 + p + 1;
-    const FixtureQuestion& q = course.questions[static_cast<std::size_t>(number - 1)];
-    FixtureBlock b;
-    b.number = number;
-    b.best_answer = q.best;
-    b.passage = (number - 1) / 10 + 1;
-    b.letter_set = q.letter_set;
-    b.topic = number % 3 + 1;
-    b.graph = q.graph;
-    b.text.push_back("Question " + std::to_string(number) + " asks which choice is best.");
-    for (int c = 1; c <= 4; ++c) {
-      b.text.push_back(choice_row(number, c, q.letter_set));
-      for (int l = 1; l <= q.choice_lines[static_cast<std::size_t>(c - 1)]; ++l)
-        b.choices[static_cast<std::size_t>(c - 1)].push_back(explanation_line(number, c, l));
-    }
-    b.hint = {"Hint of question " + std::to_string(number)};
-    blocks.push_back(b);
-  }
-  return testing::question_file(blocks, "placeholder line");
+FixtureTexts texts() {
+  FixtureTexts t;
+  t.question = [](const FixtureQuestion& q) {
+    return "Question " + std::to_string(q.number) + " asks which choice is best.";
+  };
+  t.choice = [](const FixtureQuestion& q, int c) { return choice_row(q.number, c, q.letter_set); };
+  t.explanation = [](const FixtureQuestion& q, int c, int k) { return explanation_line(q.number, c, k); };
+  t.hint = [](const FixtureQuestion& q, int) { return "Hint of question " + std::to_string(q.number); };
+  t.placeholder = "placeholder line";
+  return t;
 }
 
 std::string passage_file(int passage) {
@@ -52,6 +39,13 @@ std::string help_file() {
 
 }  // namespace
 
+FixtureCourse::FixtureCourse() {
+  for (FixtureQuestion& q : questions) {
+    q.topic = q.number % 3 + 1;
+    q.choice_lines = {1, 2, 1, 1};
+  }
+}
+
 std::string explanation_line(int number, int choice, int line) {
   char text[64];
   std::snprintf(text, sizeof text, "Question %d choice %d explanation line %d", number, choice, line);
@@ -68,7 +62,7 @@ std::string passage_line(int passage, int line) {
 }
 
 void lay_out(const CourseDir& dir, const FixtureCourse& course, const std::string& answers) {
-  for (int f = 1; f <= 4; ++f) dir.write("zebs0" + std::to_string(f) + ".dat", question_file(course, f));
+  course.write_question_files(dir, texts());
   for (int p = 1; p <= 7; ++p) dir.write("zebs0" + std::to_string(p) + ".p1", passage_file(p));
   dir.write("zeb_sx.hlp", help_file());
   dir.write_scores("ROBIN", 0, 4, answers);
@@ -76,12 +70,12 @@ void lay_out(const CourseDir& dir, const FixtureCourse& course, const std::strin
 
 std::string answers_all_correct(const FixtureCourse& course) {
   std::string answers;
-  for (const FixtureQuestion& q : course.questions) answers += static_cast<char>('0' + q.best);
+  for (const FixtureQuestion& q : course.questions) answers += static_cast<char>('0' + q.best_answer);
   return answers;
 }
 
 char wrong_choice(const FixtureCourse& course, int number) {
-  int best = course.questions[static_cast<std::size_t>(number - 1)].best;
+  int best = course.q(number).best_answer;
   return static_cast<char>('0' + (best % 4) + 1);
 }
 

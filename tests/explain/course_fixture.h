@@ -1,23 +1,17 @@
 // A small course of forty questions written by the tests themselves, so
 // every answer key, letter set and explanation length is known.
 #pragma once
-#include <array>
 #include <string>
 
+#include "tests/support/course_fixture.h"
 #include "tests/support/scenario.h"
 
 namespace zeb::testing::explain {
 
-struct FixtureQuestion {
-  int best = 1;
-  int letter_set = 0;
-  std::array<int, 4> choice_lines{1, 2, 1, 1};
-  int graph = 0;
-};
-
-struct FixtureCourse {
-  std::array<FixtureQuestion, 40> questions{};
-  int questions_in_file4 = 10;
+// Every question in the letter set A B C D with explanations of 1, 2, 1
+// and 1 lines; topics 2, 3, 1 in turn.
+struct FixtureCourse : CourseFixture {
+  FixtureCourse();
 };
 
 // Text of line `line` (1-based) of choice block `choice` (1-4) of question n.

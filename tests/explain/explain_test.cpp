@@ -17,7 +17,7 @@ const std::string kFirst = "                 -FIRST QUESTION- ";
 
 FixtureCourse default_course() {
   FixtureCourse course;
-  for (int n = 1; n <= 40; ++n) course.questions[static_cast<std::size_t>(n - 1)].best = n % 4 + 1;
+  for (int n = 1; n <= 40; ++n) course.questions[static_cast<std::size_t>(n - 1)].best_answer = n % 4 + 1;
   return course;
 }
 
@@ -25,7 +25,7 @@ FixtureCourse default_course() {
 std::string answers_correct_only(const FixtureCourse& course, const std::vector<int>& correct) {
   std::string answers;
   for (int n = 1; n <= 40; ++n) answers += wrong_choice(course, n);
-  for (int n : correct) answers[static_cast<std::size_t>(n - 1)] = static_cast<char>('0' + course.questions[static_cast<std::size_t>(n - 1)].best);
+  for (int n : correct) answers[static_cast<std::size_t>(n - 1)] = static_cast<char>('0' + course.questions[static_cast<std::size_t>(n - 1)].best_answer);
   return answers;
 }
 
@@ -315,7 +315,7 @@ TEST(ExplainScreen, SummaryAndExplanationCellByCell) {
     Review r;
     FixtureCourse course = default_course();
     FixtureQuestion& q = course.questions[static_cast<std::size_t>(c.number - 1)];
-    q.best = c.best;
+    q.best_answer = c.best;
     q.letter_set = c.letter_set;
     std::string answers = answers_all_correct(course);
     answers[static_cast<std::size_t>(c.number - 1)] = c.answer;
@@ -433,7 +433,7 @@ TEST(ExplainScreen, SixTwiceUnderTheExplanationLeavesItWhole) {
   FixtureCourse course = default_course();
   // Best answers on every choice row: the explanation of L rows covers
   // the rows of the later choices.
-  for (int n = 1; n <= 4; ++n) course.questions[static_cast<std::size_t>(n - 1)].best = n;
+  for (int n = 1; n <= 4; ++n) course.questions[static_cast<std::size_t>(n - 1)].best_answer = n;
   std::string answers = answers_all_correct(course);
   answers[0] = wrong_choice(course, 1);
   answers[2] = wrong_choice(course, 3);
@@ -466,9 +466,9 @@ TEST(ExplainScreen, UpTakesAHighExplanationDownFirstAndLeavesALowOne) {
   FixtureCourse course = default_course();
   // Question 1: wrong with 4 + 4 lines gives L = 10, top row 8.
   // Question 2: right with 1 line gives L = 2, top row 16.
-  course.questions[0].best = 1;
+  course.questions[0].best_answer = 1;
   course.questions[0].choice_lines = {4, 4, 1, 1};
-  course.questions[1].best = 1;
+  course.questions[1].best_answer = 1;
   std::string answers = answers_all_correct(course);
   answers[0] = '2';
   Review r;

@@ -2,43 +2,34 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
-
-#include "tests/support/course_files.h"
 
 namespace zeb::testing {
 namespace {
 
-FixtureBlock question_block(int q, int file, const FixtureCourse& course) {
-  FixtureBlock b;
-  b.number = q;
-  b.passage = file;
-  b.letter_set = q % 2 == 0 ? 1 : 0;
-  b.graph = q == course.chart_question ? course.chart_number : 0;
-  const char* letters = b.letter_set ? "FGHJ" : "ABCD";
-  b.text.push_back(fixture_question_text(q) + " of file " + std::to_string(file));
-  for (int i = 0; i < 4; ++i) {
-    b.text.push_back(std::string(1, letters[i]) + "  choice " + std::to_string(i + 1));
-    b.choices[static_cast<std::size_t>(i)] = {"explanation " + std::to_string(i + 1)};
-  }
-  b.hint = {"hint"};
-  return b;
+FixtureTexts texts() {
+  FixtureTexts t;
+  t.question = [](const FixtureQuestion& q) {
+    return fixture_question_text(q.number) + " of file " + std::to_string((q.number - 1) / 10 + 1);
+  };
+  t.choice = [](const FixtureQuestion& q, int c) {
+    return std::string(1, (q.letter_set ? "FGHJ" : "ABCD")[c - 1]) + "  choice " + std::to_string(c);
+  };
+  t.explanation = [](const FixtureQuestion&, int c, int) { return "explanation " + std::to_string(c); };
+  t.hint = [](const FixtureQuestion&, int) { return std::string("hint"); };
+  return t;
 }
 
 }  // namespace
 
+FixtureCourse::FixtureCourse() {
+  for (FixtureQuestion& q : questions) q.letter_set = q.number % 2 == 0 ? 1 : 0;
+  q(1).graph = 3;
+}
+
 std::string fixture_question_text(int q) { return "Fixture question " + std::to_string(q); }
 
 void write_fixture_course(const CourseDir& dir, const FixtureCourse& course) {
-  for (int file = 1; file <= 4; ++file) {
-    int count = file == 4 ? course.questions_in_file4 : 10;
-    std::vector<FixtureBlock> blocks;
-    for (int p = 0; p < count; ++p) blocks.push_back(question_block(10 * (file - 1) + p + 1, file, course));
-    std::string text = question_file(blocks);
-    char name[16];
-    std::snprintf(name, sizeof name, "zebs%02d.dat", file);
-    dir.write(name, text);
-  }
+  course.write_question_files(dir, texts());
   for (int p = 1; p <= 7; ++p) {
     std::string text = "  8 passage " + std::to_string(p) + "\r\n";
     for (int i = 2; i <= 9; ++i)
@@ -48,11 +39,7 @@ void write_fixture_course(const CourseDir& dir, const FixtureCourse& course) {
     dir.write(name, text);
   }
   // Two pixels of colour 3 in the top-left corner of the picture.
-  for (int g = 1; g <= 4; ++g) {
-    char name[16];
-    std::snprintf(name, sizeof name, "zebs%02d.g1", g);
-    dir.write(name, std::string("\x00\x00\xF0", 3));
-  }
+  write_fixture_charts(dir, std::string("\x00\x00\xF0", 3));
   // Page 0 is line 2, page 1 is line 3.
   std::string table = "  2  3" + std::string(21, ' ') + "  2  3\r\n";
   dir.write("zeb_s.hlp", table + "HELP PAGE ZERO\r\nHELP PAGE ONE\r\n");

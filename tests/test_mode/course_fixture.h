@@ -4,19 +4,18 @@
 #pragma once
 #include <string>
 
+#include "tests/support/course_fixture.h"
 #include "tests/support/scenario.h"
 
 namespace zeb::testing {
 
-struct FixtureCourse {
-  int questions_in_file4 = 10;
-  // Question 1 has chart 3; every other question has none.
-  int chart_question = 1;
-  int chart_number = 3;
-};
-
 // Question q is lettered F G H J when q is even, A B C D when odd; its
 // passage is its file number; its text starts "Fixture question q".
+// Question 1 has chart 3; every other question has none.
+struct FixtureCourse : CourseFixture {
+  FixtureCourse();
+};
+
 void write_fixture_course(const CourseDir& dir, const FixtureCourse& course = {});
 
 // The text a fixture question starts with.

@@ -1,7 +1,5 @@
 #include "tests/tutorial/course_fixture.h"
 
-#include <cstdio>
-
 #include "tests/support/course_files.h"
 
 namespace zeb::testing {
@@ -9,24 +7,18 @@ namespace {
 
 const char* const kLetters[2] = {"ABCD", "FGHJ"};
 
-FixtureBlock block(const FixtureQuestion& fq) {
-  FixtureBlock b;
-  b.number = fq.number;
-  b.best_answer = fq.best_answer;
-  for (int c = 0; c < 4; ++c) b.choice_rows[static_cast<std::size_t>(c)] = kChoiceRow0 + c;
-  b.passage = fq.passage;
-  b.letter_set = fq.letter_set;
-  b.topic = fq.topic;
-  b.graph = fq.graph;
-  b.text.push_back("Question " + std::to_string(fq.number) + ": which choice fits best?");
-  for (int c = 0; c < 4; ++c) {
-    b.text.push_back(std::string(1, kLetters[fq.letter_set][c]) + "  choice " + std::to_string(c + 1) +
-                     " of question " + std::to_string(fq.number));
-    for (int k = 1; k <= fq.choice_lines[static_cast<std::size_t>(c)]; ++k)
-      b.choices[static_cast<std::size_t>(c)].push_back(explanation_line(fq.number, c + 1, k));
-  }
-  for (int k = 1; k <= fq.hint_lines; ++k) b.hint.push_back(hint_line(fq.number, k));
-  return b;
+FixtureTexts texts() {
+  FixtureTexts t;
+  t.question = [](const FixtureQuestion& q) {
+    return "Question " + std::to_string(q.number) + ": which choice fits best?";
+  };
+  t.choice = [](const FixtureQuestion& q, int c) {
+    return std::string(1, kLetters[q.letter_set][c - 1]) + "  choice " + std::to_string(c) +
+           " of question " + std::to_string(q.number);
+  };
+  t.explanation = [](const FixtureQuestion& q, int c, int k) { return explanation_line(q.number, c, k); };
+  t.hint = [](const FixtureQuestion& q, int k) { return hint_line(q.number, k); };
+  return t;
 }
 
 }  // namespace
@@ -43,17 +35,11 @@ std::string hint_line(int number, int line) {
 FixtureCourse::FixtureCourse() {
   for (int n = 1; n <= 40; ++n) {
     FixtureQuestion& fq = q(n);
-    fq.number = n;
     fq.best_answer = (n - 1) % 4 + 1;
     fq.letter_set = n % 2 == 0 ? 1 : 0;
     fq.topic = (n - 1) % 3 + 1;
-    fq.passage = (n - 1) / 10 + 1;
     fq.hint_lines = n % 5 == 0 ? 0 : 1;
   }
-}
-
-char FixtureCourse::letter(int number, int choice) const {
-  return static_cast<char>(kLetters[q(number).letter_set][choice - 1] + ('a' - 'A'));
 }
 
 char FixtureCourse::wrong_letter(int number, int skip) const {
@@ -65,11 +51,7 @@ char FixtureCourse::wrong_letter(int number, int skip) const {
 }
 
 void FixtureCourse::write_to(const CourseDir& dir) const {
-  for (int f = 1; f <= 4; ++f) {
-    std::vector<FixtureBlock> blocks;
-    for (int p = 0; p < 10; ++p) blocks.push_back(block(q(10 * (f - 1) + p + 1)));
-    dir.write("zebs0" + std::to_string(f) + ".dat", question_file(blocks));
-  }
+  write_question_files(dir, texts());
   for (int p = 1; p <= 7; ++p) {
     std::vector<std::string> lines{fields({passage_lines})};
     for (int k = 1; k <= passage_lines; ++k)
@@ -84,7 +66,7 @@ void FixtureCourse::write_to(const CourseDir& dir) const {
   table[10] = 5;
   dir.write("zeb_st.hlp", dos_lines({fields(table), "TUTORIAL HELP PAGE ZERO", "Space to begin",
                                     "TUTORIAL HELP PAGE ONE", "Space to go back"}));
-  for (int g = 1; g <= 4; ++g) dir.write("zebs0" + std::to_string(g) + ".g1", std::string("\x00\x00\xff", 3));
+  write_fixture_charts(dir, std::string("\x00\x00\xff", 3));
 }
 
 }  // namespace zeb::testing
