@@ -13,7 +13,7 @@ using namespace zeb::screen;
 
 constexpr int kWindow = 0;
 constexpr char kTitle[] = " ZEB SCIENCE - [Introduction] ";
-constexpr int kBody = 0x07, kNote = 0x03, kHead = 0x0E;
+constexpr int kBody = pc::attr::kNormal, kNote = pc::attr::kCyan, kHead = pc::attr::kYellow;
 
 constexpr Line kWelcome[] = {
     {3, 4, kBody, "This program helps you prepare for the science section of the ZEB."},
@@ -89,13 +89,6 @@ constexpr Line kHints[] = {
 constexpr char kKeys[] = " <SPACE BAR> NEXT PAGE :  <PgUp> PREVIOUS PAGE :  <ESC> EXIT ";
 constexpr char kLastKeys[] = " <SPACE BAR> MENU :  <PgUp> PREVIOUS PAGE :  <ESC> EXIT      ";
 
-constexpr int kSpace = 32, kEscape = 27;
-constexpr int kScanPgUp = 73, kScanPgDn = 81;
-
-void put_at(int row, int col, const char* text, int attr) {
-  WINDOW_XY(kWindow, row, col);
-  WINDOW_PUTS(kWindow, text, attr);
-}
 
 }  // namespace
 
@@ -111,15 +104,15 @@ void draw_page(int index) {
   const Page& page = kPages[index];
   clear_window(kWindow);
   int width = static_cast<int>(std::strlen(page.heading));
-  put_at(1, (77 - width) / 2, page.heading, kHead);
+  put_at(kWindow, 1, (77 - width) / 2, page.heading, kHead);
   for (int i = 0; i < page.count; ++i) {
     const Line& line = page.lines[i];
-    put_at(line.row, line.col, line.text, line.attr);
+    put_at(kWindow, line.row, line.col, line.text, line.attr);
   }
   char number[24];
   std::snprintf(number, sizeof number, "Page %d of %d", index + 1, kPageCount);
-  put_at(20, 77 - static_cast<int>(std::strlen(number)), number, kNote);
-  put_at(22, 0, index + 1 == kPageCount ? kLastKeys : kKeys, 0x07);
+  put_at(kWindow, 20, 77 - static_cast<int>(std::strlen(number)), number, kNote);
+  put_at(kWindow, 22, 0, index + 1 == kPageCount ? kLastKeys : kKeys, pc::attr::kNormal);
 }
 
 void run() {
@@ -133,9 +126,9 @@ void run() {
     int ch = key & 0xFF;
     int scan = key >> 8;
     int next = page;
-    if (ch == kEscape) break;
-    if (ch == kSpace || (ch == 0 && scan == kScanPgDn)) next = page + 1;
-    if (ch == 0 && scan == kScanPgUp && page > 0) next = page - 1;
+    if (ch == pc::key::ascii(pc::key::kEscape)) break;
+    if (ch == pc::key::ascii(pc::key::kSpace) || (ch == 0 && scan == pc::key::scan(pc::key::kPgDn))) next = page + 1;
+    if (ch == 0 && scan == pc::key::scan(pc::key::kPgUp) && page > 0) next = page - 1;
     // Turning past the last page is the way back to the menu.
     if (next == kPageCount) break;
     if (next == page) continue;

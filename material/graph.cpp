@@ -58,7 +58,7 @@ void wait_graph_space(bool extra_blank) {
   std::string prompt(graph_labels::kPrompt);
   if (extra_blank) prompt += ' ';
   write_at(graph_labels::kPromptRow, graph_labels::kPromptColumn, prompt);
-  while ((WINDOW_GETCHE(0) & 0xFF) != 32) {
+  while (pc::key::ascii(WINDOW_GETCHE(0)) != pc::key::ascii(pc::key::kSpace)) {
   }
 }
 

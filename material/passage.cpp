@@ -5,6 +5,7 @@
 
 #include "material/questions.h"
 #include "platform/dosfile.h"
+#include "platform/pc.h"
 #include "screen/screen.h"
 
 namespace zeb::material {
@@ -50,7 +51,7 @@ namespace {
 
 void write_row(const PassageState& state, int row, int line) {
   WINDOW_XY(kPassageWindow, row, 0);
-  WINDOW_PUTS(kPassageWindow, state.buffer.line(line), 0x03);
+  WINDOW_PUTS(kPassageWindow, state.buffer.line(line), pc::attr::kCyan);
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ PassageView start_view(int last_line) {
 }
 
 ViewStep view_key(PassageView& v, int scan_code) {
-  if (scan_code == 73) {
+  if (scan_code == pc::key::scan(pc::key::kPgUp)) {
     if (!v.single && !v.at_end) {
       v.first += 19;
       v.end += 19;
@@ -104,7 +105,7 @@ ViewStep view_key(PassageView& v, int scan_code) {
     }
     return ViewStep::kRedraw;
   }
-  if (scan_code == 81) {
+  if (scan_code == pc::key::scan(pc::key::kPgDn)) {
     if (!v.single) {
       v.first -= 19;
       v.end -= 19;
@@ -118,7 +119,7 @@ ViewStep view_key(PassageView& v, int scan_code) {
     }
     return ViewStep::kRedraw;
   }
-  if (scan_code == 79) return ViewStep::kClose;
+  if (scan_code == pc::key::scan(pc::key::kEnd)) return ViewStep::kClose;
   return ViewStep::kIgnore;
 }
 
@@ -131,12 +132,12 @@ void view_passage(PassageState& state) {
       clear_window(kViewWindow);
       for (int n = v.first; n <= v.end; ++n) {
         WINDOW_XY(kViewWindow, n - v.first, 0);
-        WINDOW_PUTS(kViewWindow, state.buffer.line(n), 0x03);
+        WINDOW_PUTS(kViewWindow, state.buffer.line(n), pc::attr::kCyan);
       }
       WINDOW_XY(kViewWindow, 19, 0);
-      WINDOW_PUTS(kViewWindow, " <Pg Up> :  <Pg Dn> :  <End> ", 0x07);
+      WINDOW_PUTS(kViewWindow, " <Pg Up> :  <Pg Dn> :  <End> ", pc::attr::kNormal);
     }
-    step = view_key(v, WINDOW_GETCHE(0) >> 8);
+    step = view_key(v, pc::key::scan(WINDOW_GETCHE(0)));
     if (step == ViewStep::kClose) {
       hide_window(kViewWindow, 0);
       return;
@@ -148,7 +149,7 @@ void draw_passage_hint(int row, int col, const char* label) {
   char text[96];
   std::snprintf(text, sizeof text, "%s %c%c%c %c%c%c%s", label, '<', 24, '>', '<', 25, '>',
                 ", Full <Home>");
-  put_text_at(row, col, text, 0x07);
+  put_text_at(row, col, text, pc::attr::kNormal);
 }
 
 void load_passage(PassageState& state, int passage, bool test_mode) {

@@ -56,7 +56,7 @@ struct PassageView {
 };
 enum class ViewStep { kRedraw, kIgnore, kClose };
 PassageView start_view(int last_line);
-// Pg Up (73) moves forward, Pg Dn (81) back, End (79) closes.
+// Takes a scan code: Pg Up moves forward, Pg Dn back, End closes.
 ViewStep view_key(PassageView& view, int scan_code);
 
 // The last line a view or scroll may reach: N + 1, kept to the lines read.

@@ -21,8 +21,6 @@ constexpr char kMenuTitle[] = " ZEB SCIENCE MENU : TEST #1 ";
 constexpr char kBlankLine[] = "                              \n";
 constexpr char kKeyLine[] = " <ESC> EXIT :  <F1> HELP     \n";
 
-constexpr int kEnter = 13, kEscape = 27, kSpace = 32;
-constexpr int kScanF1 = 59, kScanUp = 72, kScanDown = 80;
 constexpr int kMarkColumn = 24;
 constexpr int kSaveNoticeRow = 19;
 constexpr int kEscapeResult = -99;
@@ -42,11 +40,6 @@ constexpr StatusEntry kStatusTable[9] = {
     {"Tutorial Mode completed", 4, {0, 2, 4, 5}, {5, 9, 13, 15}, "acef"},
 };
 
-void put_at(int row, int col, const char* text, int attr) {
-  WINDOW_XY(kMenuWindow, row, col);
-  WINDOW_PUTS(kMenuWindow, text, attr);
-}
-
 }  // namespace
 
 const char* save_notice() {
@@ -65,14 +58,14 @@ void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
   MAKE_WINDOW(kMenuWindow, kMenuTitle, 0, 0, 24, 78, 1);
   show_window(kMenuWindow);
   clear_window(kMenuWindow);
-  put_at(1, 0, "STATUS:  ", 0x07);
-  put_at(1, 9, entry.text, 0x03);
-  put_at(3, 0, "STUDENT: ", 0x07);
+  put_at(kMenuWindow, 1, 0, "STATUS:  ", pc::attr::kNormal);
+  put_at(kMenuWindow, 1, 9, entry.text, pc::attr::kCyan);
+  put_at(kMenuWindow, 3, 0, "STUDENT: ", pc::attr::kNormal);
   WINDOW_XY(kMenuWindow, 3, 9);
-  window_put_text(kMenuWindow, scores.student_name, 0x03);
-  for (int k = 0; k < 6; ++k) put_at(5 + 2 * k, 22, kChoices[k].row_text, 0x07);
-  for (int i = 0; i < entry.count; ++i) put_at(entry.rows[i], 23, "[ ]", 0x07);
-  if (const char* notice = save_notice()) put_at(kSaveNoticeRow, 0, notice, 0x0C);
+  window_put_text(kMenuWindow, scores.student_name, pc::attr::kCyan);
+  for (int k = 0; k < 6; ++k) put_at(kMenuWindow, 5 + 2 * k, 22, kChoices[k].row_text, pc::attr::kNormal);
+  for (int i = 0; i < entry.count; ++i) put_at(kMenuWindow, entry.rows[i], 23, "[ ]", pc::attr::kNormal);
+  if (const char* notice = save_notice()) put_at(kMenuWindow, kSaveNoticeRow, 0, notice, pc::attr::kLightRed);
 }
 
 // A program that ended with its fatal report: the report stays as the
@@ -147,30 +140,30 @@ void READ_SCORES(MenuScores& scores) {
 }
 
 int choose(const StatusEntry& entry, const HelpBuffer& help) {
-  put_at(21, 0, kBlankLine, 0x07);
-  WINDOW_PUTS(kMenuWindow, kKeyLine, 0x07);
+  put_at(kMenuWindow, 21, 0, kBlankLine, pc::attr::kNormal);
+  WINDOW_PUTS(kMenuWindow, kKeyLine, pc::attr::kNormal);
   int current = 0;
-  put_at(entry.rows[current], kMarkColumn, "X", 0x03);
+  put_at(kMenuWindow, entry.rows[current], kMarkColumn, "X", pc::attr::kCyan);
   for (;;) {
     uint16_t key = WINDOW_GETCHE(kMenuWindow);
-    put_at(entry.rows[current], kMarkColumn, " ", 0x07);
+    put_at(kMenuWindow, entry.rows[current], kMarkColumn, " ", pc::attr::kNormal);
     int ch = key & 0xFF;
     if (ch != 0) {
       if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
       int found = char_position(entry.letters, static_cast<char>(ch));
       if (found != 0) return found - 1;
-      if (ch == kEnter) return current;
-      if (ch == kEscape) return kEscapeResult;
-      if (ch == kSpace) ++current;
+      if (ch == pc::key::ascii(pc::key::kEnter)) return current;
+      if (ch == pc::key::ascii(pc::key::kEscape)) return kEscapeResult;
+      if (ch == pc::key::ascii(pc::key::kSpace)) ++current;
     } else {
       int scan = key >> 8;
-      if (scan == kScanF1) show_menu_help(help);
-      if (scan == kScanUp) --current;
-      if (scan == kScanDown) ++current;
+      if (scan == pc::key::scan(pc::key::kF1)) show_menu_help(help);
+      if (scan == pc::key::scan(pc::key::kUp)) --current;
+      if (scan == pc::key::scan(pc::key::kDown)) ++current;
     }
     if (current >= entry.count) current = 0;
     if (current < 0) current = entry.count - 1;
-    put_at(entry.rows[current], kMarkColumn, "X", 0x03);
+    put_at(kMenuWindow, entry.rows[current], kMarkColumn, "X", pc::attr::kCyan);
   }
 }
 

@@ -13,7 +13,6 @@ namespace {
 using namespace zeb::screen;
 
 constexpr char kStartPrompt[] = " <SPACE BAR> START           \n";
-constexpr int kEscape = 27, kSpace = 32;
 constexpr int kTitleLines = 9;
 
 struct TitlePlace {
@@ -79,11 +78,11 @@ void DISPLAY() {
 
 void wait_for_start(int row) {
   WINDOW_XY(kMenuWindow, row + 1, 0);
-  WINDOW_PUTS(kMenuWindow, kStartPrompt, 0x07);
+  WINDOW_PUTS(kMenuWindow, kStartPrompt, pc::attr::kNormal);
   for (;;) {
     int ch = WINDOW_GETCHE(kMenuWindow) & 0xFF;
-    if (ch == kEscape) pc::exit_program(-88);
-    if (ch == kSpace) return;
+    if (ch == pc::key::ascii(pc::key::kEscape)) pc::exit_program(-88);
+    if (ch == pc::key::ascii(pc::key::kSpace)) return;
   }
 }
 

@@ -26,7 +26,7 @@ constexpr std::size_t cell_offset(int row, int col) {
 
 // Text attributes: background in the high nibble, foreground in the low.
 namespace attr {
-constexpr uint8_t kNormal = 0x07, kCyan = 0x03, kLightGreen = 0x0A, kLightRed = 0x0C,
+constexpr uint8_t kNormal = 0x07, kCyan = 0x03, kRed = 0x04, kLightGreen = 0x0A, kLightRed = 0x0C,
                   kMagenta = 0x0D, kYellow = 0x0E, kReverse = 0x70;
 }  // namespace attr
 

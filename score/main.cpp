@@ -12,6 +12,7 @@
 namespace {
 
 using namespace zeb;
+using screen::put_at;
 using screen::WINDOW_PUTS;
 using screen::WINDOW_XY;
 
@@ -19,52 +20,45 @@ constexpr int kScoreWindow = 0;
 constexpr int kHelpWindow = 4;
 constexpr int kNoticeWindow = 9;
 constexpr int kPrintRequest = 99;
-constexpr int kScanF9 = 67;
 
-constexpr uint8_t kGrey = 0x07, kCyan = 0x03, kGreen = 0x0A;
 
 material::ScoreRecord g_record;
 score::AnswerKey g_key;
 score::Totals g_totals;
 
-void put_at(int row, int col, const char* text, int attr) {
-  WINDOW_XY(kScoreWindow, row, col);
-  WINDOW_PUTS(kScoreWindow, text, attr);
-}
-
 void show_totals() {
   char number[16];
-  put_at(0, 1, "STUDENT: ", kGrey);
+  put_at(kScoreWindow, 0, 1, "STUDENT: ", pc::attr::kNormal);
   WINDOW_XY(kScoreWindow, 0, 11);
-  screen::window_put_text(kScoreWindow, g_record.student_name, kCyan);
-  put_at(2, 11, "Total Questions     = ", kGrey);
-  put_at(2, 35, "40", kCyan);
-  put_at(3, 11, "Questions Correct   = ", kGrey);
+  screen::window_put_text(kScoreWindow, g_record.student_name, pc::attr::kCyan);
+  put_at(kScoreWindow, 2, 11, "Total Questions     = ", pc::attr::kNormal);
+  put_at(kScoreWindow, 2, 35, "40", pc::attr::kCyan);
+  put_at(kScoreWindow, 3, 11, "Questions Correct   = ", pc::attr::kNormal);
   std::snprintf(number, sizeof number, "%2d", g_totals.correct);
-  put_at(3, 35, number, kCyan);
-  put_at(4, 11, "Questions Incorrect = ", kGrey);
+  put_at(kScoreWindow, 3, 35, number, pc::attr::kCyan);
+  put_at(kScoreWindow, 4, 11, "Questions Incorrect = ", pc::attr::kNormal);
   std::snprintf(number, sizeof number, "%2d", material::kQuestions - g_totals.correct);
-  put_at(4, 35, number, kCyan);
-  put_at(5, 11, "Percent Correct     = ", kGrey);
-  put_at(5, 35, score::format_percent(score::overall_percent(g_totals.correct), 4).c_str(), kCyan);
+  put_at(kScoreWindow, 4, 35, number, pc::attr::kCyan);
+  put_at(kScoreWindow, 5, 11, "Percent Correct     = ", pc::attr::kNormal);
+  put_at(kScoreWindow, 5, 35, score::format_percent(score::overall_percent(g_totals.correct), 4).c_str(), pc::attr::kCyan);
 }
 
 int show_topic_table() {
-  put_at(7, 0, "     TOPIC                        QUESTIONS   CORRECT   PERCENT  ", kGrey);
+  put_at(kScoreWindow, 7, 0, "     TOPIC                        QUESTIONS   CORRECT   PERCENT  ", pc::attr::kNormal);
   for (int topic = 1; topic <= score::kShownTopics; ++topic)
-    put_at(7 + topic, 0, score::screen_topic_row(g_totals, topic).c_str(), kCyan);
-  put_at(22, 0, "<ESC> EXIT :  <F9> PRINT  ", kGrey);
+    put_at(kScoreWindow, 7 + topic, 0, score::screen_topic_row(g_totals, topic).c_str(), pc::attr::kCyan);
+  put_at(kScoreWindow, 22, 0, "<ESC> EXIT :  <F9> PRINT  ", pc::attr::kNormal);
   for (;;) {
     uint16_t key = screen::WINDOW_GETCHE(kScoreWindow);
-    if ((key & 0xFF) == 27) pc::exit_program(-99);
-    if (key >> 8 == kScanF9) return kPrintRequest;
+    if (pc::key::ascii(key) == pc::key::ascii(pc::key::kEscape)) pc::exit_program(-99);
+    if (pc::key::scan(key) == pc::key::scan(pc::key::kF9)) return kPrintRequest;
   }
 }
 
 void print_report() {
   screen::show_window(kNoticeWindow);
   WINDOW_XY(kNoticeWindow, 1, 7);
-  WINDOW_PUTS(kNoticeWindow, "P R I N T I N G", kGreen);
+  WINDOW_PUTS(kNoticeWindow, "P R I N T I N G", pc::attr::kLightGreen);
   if (screen::check_printer() == 0) {
     // Each line goes to the printer as soon as it is made, while the
     // notice is up; a printer that fails part-way is not noticed.

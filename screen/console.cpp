@@ -66,7 +66,7 @@ void fatal_error(int message, const char* tag) {
   pc::exit_program(99, report);
 }
 
-void clear_screen() { pc::scroll_rect(true, 0, 0x07, 0, 0, 24, 79); }
+void clear_screen() { pc::scroll_rect(true, 0, pc::attr::kNormal, 0, 0, pc::kRows - 1, pc::kCols - 1); }
 
 int get_video_mode() { return pc::get_mode() & 0xFF; }
 
@@ -102,9 +102,9 @@ int check_printer() {
   }
   clear_window(9);
   WINDOW_XY(9, 1, 2);
-  WINDOW_PUTS(9, message, 0x04);
+  WINDOW_PUTS(9, message, pc::attr::kRed);
   WINDOW_XY(9, 2, 2);
-  WINDOW_PUTS(9, "<Space Bar to Continue>", 0x04);
+  WINDOW_PUTS(9, "<Space Bar to Continue>", pc::attr::kRed);
   if (g_state.printer_wait_hook) g_state.printer_wait_hook();
   return -1;
 }

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/dosfile.h"
+#include "platform/pc.h"
 #include "screen/screen.h"
 
 namespace zeb::screen {
@@ -61,11 +62,11 @@ void write_help_page(const HelpBuffer& buffer, int page) {
   int last = buffer.page_last(page);
   // Lines past the buffer are empty; the page stops there.
   if (last > buffer.line_limit()) last = buffer.line_limit();
-  for (int n = first; n <= last; ++n) WINDOW_PUTS(4, buffer.line(n), 0x07);
+  for (int n = first; n <= last; ++n) WINDOW_PUTS(4, buffer.line(n), pc::attr::kNormal);
 }
 
 void wait_for_space() {
-  while ((WINDOW_GETCHE(0) & 0xFF) != 32) {
+  while (pc::key::ascii(WINDOW_GETCHE(0)) != pc::key::ascii(pc::key::kSpace)) {
   }
 }
 
@@ -90,8 +91,8 @@ void show_score_help(const HelpBuffer& buffer) {
   write_help_page(buffer, 0);
   for (;;) {
     uint16_t key = WINDOW_GETCHE(0);
-    if ((key & 0xFF) == 32) break;
-    if (key >> 8 != 67 || (key & 0xFF) != 0) continue;
+    if (pc::key::ascii(key) == pc::key::ascii(pc::key::kSpace)) break;
+    if (key != pc::key::kF9) continue;
     write_help_page(buffer, 1);
     wait_for_space();
     write_help_page(buffer, 0);

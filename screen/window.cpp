@@ -11,11 +11,11 @@ struct FrameStyle {
 };
 
 constexpr FrameStyle kStyles[5] = {
-    {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0x07},  // unused slot: as style 1
-    {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0x07},  // single line
-    {0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC, 0x07},  // double line
-    {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9, 0x70},  // single line, reverse
-    {0xBA, 0xC4, 0xD6, 0xB7, 0xD3, 0xBD, 0x07},  // double sides, single lines
+    {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9, pc::attr::kNormal},  // unused slot: as style 1
+    {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9, pc::attr::kNormal},  // single line
+    {0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC, pc::attr::kNormal},  // double line
+    {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9, pc::attr::kReverse},  // single line, reverse
+    {0xBA, 0xC4, 0xD6, 0xB7, 0xD3, 0xBD, pc::attr::kNormal},  // double sides, single lines
 };
 
 Window& win(int slot) { return lib().windows[static_cast<std::size_t>(slot)]; }
@@ -125,7 +125,7 @@ void draw_title(int slot) {
   while (w.title[length] != 0) ++length;
   int offset = (w.right - w.left - length) / 2;  // truncates toward zero
   if (offset < 0) return;
-  put_text_at(w.top, w.left + offset, w.title, 0x07);
+  put_text_at(w.top, w.left + offset, w.title, pc::attr::kNormal);
 }
 
 void hide_window(int slot, int release) {
@@ -139,7 +139,7 @@ void hide_window(int slot, int release) {
 void clear_window(int slot) {
   Window& w = win(slot);
   for (int r = w.top + 1; r <= w.bottom - 1; ++r)
-    for (int c = w.left + 1; c <= w.right - 1; ++c) write_cell(r, c, ' ', 0x07);
+    for (int c = w.left + 1; c <= w.right - 1; ++c) write_cell(r, c, ' ', pc::attr::kNormal);
   w.cursor_row = 0;
   w.cursor_col = 0;
 }
@@ -189,7 +189,7 @@ int WINDOW_PUTCHAR(int slot, char ch, int attr) {
       s.degree_pending = false;
     }
   }
-  if (s.highlight_mode == 1) attr = 0x70;
+  if (s.highlight_mode == 1) attr = pc::attr::kReverse;
   if (s.highlight_mode == 2) attr = 0x0E;
   place_char(slot, ch, attr);
   return 1;
@@ -228,15 +228,15 @@ uint16_t WINDOW_GETCHX(int slot) {
   if (!w.shown) fatal_error(kMsgNotActive, "WINDOW_GETCHX");
   WINDOW_XY(slot, w.cursor_row, w.cursor_col);
   uint16_t key = read_key();
-  uint8_t ascii = key & 0xFF;
+  const uint8_t ascii = pc::key::ascii(key);
   if (ascii == 0) return key;
-  if (ascii == 8) {
+  if (ascii == pc::key::ascii(pc::key::kBackspace)) {
     if (w.cursor_col > 0) --w.cursor_col;
     WINDOW_XY(slot, w.cursor_row, w.cursor_col);
-    write_cell(w.top + w.cursor_row + 1, w.left + w.cursor_col + 1, ' ', 0x07);
-  } else if (ascii != 13) {
+    write_cell(w.top + w.cursor_row + 1, w.left + w.cursor_col + 1, ' ', pc::attr::kNormal);
+  } else if (ascii != pc::key::ascii(pc::key::kEnter)) {
     if (w.left + w.cursor_col < w.right - 1) {
-      write_cell(w.top + w.cursor_row + 1, w.left + w.cursor_col + 1, ascii, 0x07);
+      write_cell(w.top + w.cursor_row + 1, w.left + w.cursor_col + 1, ascii, pc::attr::kNormal);
       ++w.cursor_col;
     }
   }
@@ -248,7 +248,7 @@ uint16_t WINDOW_GETCHE(int slot) {
   if (!w.shown) fatal_error(kMsgNotActive, "WINDOW_GETCHE");
   WINDOW_XY(slot, w.cursor_row, w.cursor_col);
   uint16_t key = read_key();
-  if ((key & 0xFF) == 0) return key;
+  if (pc::key::ascii(key) == 0) return key;
   return finish_key(slot, key);
 }
 

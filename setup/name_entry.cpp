@@ -30,8 +30,6 @@ constexpr char kChoiceLine[] = " Clear score file : No[ ]  or  Yes[ ] ";
 constexpr int kChoiceRow = 21;
 constexpr int kMarkColumns[2] = {23, 35};  // inside "No[ ]" and "Yes[ ]"
 
-constexpr int kEnter = 13, kEscape = 27, kBackspace = 8, kSpace = 32;
-constexpr int kScanLeft = 75, kScanRight = 77;
 
 [[noreturn]] void leave() { pc::exit_program(-99); }
 
@@ -49,10 +47,10 @@ void draw_first_screen() {
   show_window(kMainWindow);
   for (int i = 0; i < 10; ++i) {
     WINDOW_XY(kMainWindow, 5 + i, 8);
-    WINDOW_PUTS(kMainWindow, kExplanation[i], 0x03);
+    WINDOW_PUTS(kMainWindow, kExplanation[i], pc::attr::kCyan);
   }
   WINDOW_XY(kMainWindow, kChoiceRow, 0);
-  WINDOW_PUTS(kMainWindow, kChoiceLine, 0x07);
+  WINDOW_PUTS(kMainWindow, kChoiceLine, pc::attr::kNormal);
 }
 
 // The notice stands alone on the cleared interior of window 0.
@@ -60,7 +58,7 @@ void show_notice(const char* text) {
   clear_window(kMainWindow);
   show_window(kNoticeWindow);
   WINDOW_XY(kNoticeWindow, 12, 30);
-  WINDOW_PUTS(kNoticeWindow, text, 0x0C);
+  WINDOW_PUTS(kNoticeWindow, text, pc::attr::kLightRed);
 }
 
 // Blanks the name field's cell at the cursor column `col` and puts the
@@ -69,32 +67,32 @@ void blank_field_cell(int col) {
   Window& w = lib().windows[kNameWindow];
   w.cursor_col = col;
   WINDOW_XY(kNameWindow, w.cursor_row, w.cursor_col);
-  put_cell(w.top + 1 + w.cursor_row, w.left + 1 + w.cursor_col, ' ', 0x07);
+  put_cell(w.top + 1 + w.cursor_row, w.left + 1 + w.cursor_col, ' ', pc::attr::kNormal);
 }
 
 }  // namespace
 
 int ask_clear() {
   int position = 0;
-  put_mark(kMarkColumns[position], "X", 0x03);
+  put_mark(kMarkColumns[position], "X", pc::attr::kCyan);
   for (;;) {
     uint16_t key = WINDOW_GETCHE(kMainWindow);
-    put_mark(kMarkColumns[position], " ", 0x07);
+    put_mark(kMarkColumns[position], " ", pc::attr::kNormal);
     int ch = key & 0xFF;
     if (ch != 0) {
       if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
       int found = char_position("ny", static_cast<char>(ch));
       if (found != 0) return found - 1;
-      if (ch == kEnter) return position;
-      if (ch == kSpace) ++position;
+      if (ch == pc::key::ascii(pc::key::kEnter)) return position;
+      if (ch == pc::key::ascii(pc::key::kSpace)) ++position;
     } else {
       int scan = key >> 8;
-      if (scan == kScanLeft) --position;
-      if (scan == kScanRight) ++position;
+      if (scan == pc::key::scan(pc::key::kLeft)) --position;
+      if (scan == pc::key::scan(pc::key::kRight)) ++position;
     }
     if (position > 1) position = 0;
     if (position < 0) position = 1;
-    put_mark(kMarkColumns[position], "X", 0x03);
+    put_mark(kMarkColumns[position], "X", pc::attr::kCyan);
   }
 }
 
@@ -103,16 +101,16 @@ void enter_student_name(char (&name)[24]) {
   int length = 0;
   show_window(kNameWindow);
   WINDOW_XY(kMainWindow, 21, 17);
-  WINDOW_PUTS(kMainWindow, "Enter Student Name: ", 0x07);
+  WINDOW_PUTS(kMainWindow, "Enter Student Name: ", pc::attr::kNormal);
   for (;;) {
     uint16_t key = WINDOW_GETCHX(kNameWindow);
     int ch = key & 0xFF;
-    if (ch == kEnter) {
+    if (ch == pc::key::ascii(pc::key::kEnter)) {
       name[length] = '\n';
       return;
     }
-    if (ch == kEscape) leave();
-    if (ch == kBackspace) {
+    if (ch == pc::key::ascii(pc::key::kEscape)) leave();
+    if (ch == pc::key::ascii(pc::key::kBackspace)) {
       // The echo has already stepped back and blanked the cell.
       if (length > 0) name[--length] = 0;
       continue;
