@@ -1,5 +1,7 @@
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "menu/menu.h"
@@ -67,12 +69,23 @@ void load_logo() {
   pc::teletype('\n');
 }
 
+// A setting for the tests that drive the menu through a real terminal but
+// are not about the logo: the picture is drawn as always, without the wait.
+namespace {
+constexpr char kSkipLogoWaitVariable[] = "ZEB_TEST_SKIP_LOGO_WAIT";
+
+bool skip_logo_wait() {
+  const char* value = std::getenv(kSkipLogoWaitVariable);
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+}  // namespace
+
 void DISPLAY() {
   load_logo();
   // Whole seconds: waiting for t0 + 6 shows the picture five to six
   // seconds. Keys typed meanwhile stay queued for the title screen.
   uint32_t t0 = pc::clock_seconds();
-  pc::sleep_until(t0 + 6);
+  if (!skip_logo_wait()) pc::sleep_until(t0 + 6);
   pc::graphics_set_default_mode();
 }
 
