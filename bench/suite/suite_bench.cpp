@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "tests/support/scenario.h"
 
 namespace fs = std::filesystem;
 using zeb::bench::cpu_ns;
@@ -95,6 +96,70 @@ void stop(Terminal& t) {
   close(t.master);
 }
 
+// The least a terminal must be sent to turn one screen into the next, the
+// floor the console's output is measured against: for each run of changed
+// cells in a row, the cursor move to its start (ESC [ row ; col H) and the
+// glyphs' UTF-8 bytes, and an attribute setting (ESC [ 3f m, "1;" before a
+// bright colour, ";4b" after it for a background that is not black)
+// wherever a cell's attribute differs from the one before it; the first run
+// of a change always sets its attribute. A visible cursor costs a move to
+// its place at the end.
+std::size_t raw_need(const zeb::testing::Screen& before, const zeb::testing::Screen& after) {
+  std::size_t bytes = 0;
+  int last_attr = -1;
+  auto sgr = [](int attr) {
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    std::size_t n = 4;  // ESC [ 3 f ... m
+    if (fg >= 8) n += 2;
+    if (bg != 0) n += 3;
+    return n;
+  };
+  for (int r = 0; r < 25; ++r) {
+    bool in_run = false;
+    for (int c = 0; c < 80; ++c) {
+      std::string glyph = after.text(r, c, 1);
+      int attr = after.attr(r, c);
+      bool changed = glyph != before.text(r, c, 1) || attr != before.attr(r, c);
+      if (!changed) {
+        in_run = false;
+        continue;
+      }
+      if (!in_run) bytes += 4 + std::to_string(r + 1).size() + std::to_string(c + 1).size();
+      in_run = true;
+      if (attr != last_attr) bytes += sgr(attr);
+      last_attr = attr;
+      bytes += glyph.size();
+    }
+  }
+  return bytes;
+}
+
+// The raw need of a marker move and of a clock tick of zeb_s at question 1,
+// from its screens on the scripted console.
+struct RawNeeds {
+  std::size_t move = 0, tick = 0;
+};
+
+RawNeeds raw_needs() {
+  RawNeeds needs;
+  zeb::testing::CourseDir scratch(true);  // a new student, as on the terminal
+  // A clock start where the next second changes one digit.
+  zeb::testing::RunResult r =
+      zeb::testing::run(scratch, "zeb_s", "Space +2s dump +1s dump Right dump Esc",
+                        {{"ZEB_CLOCK_START", "36000"}});
+  if (r.screens.size() < 3) return needs;
+  needs.tick = raw_need(r.screens[0], r.screens[1]);
+  needs.move = raw_need(r.screens[1], r.screens[2]);
+  return needs;
+}
+
+std::string against(std::size_t measured, std::size_t need) {
+  if (need == 0) return "raw need n/a";
+  return "raw need " + std::to_string(need) + ", " +
+         fmt("%.2f", static_cast<double>(measured) / static_cast<double>(need)) +
+         " times (goal at most 1.5)";
+}
+
 void terminal_figures(int wait_seconds) {
   std::string dir = course(scores(0, std::string(40, '0')));
   Terminal t = start_on_terminal(dir);
@@ -110,14 +175,23 @@ void terminal_figures(int wait_seconds) {
     (void)n;
     return read_for(t.master, 400, 60).size();
   };
-  std::size_t move = SIZE_MAX, scroll = SIZE_MAX;
+  std::size_t move = SIZE_MAX, scroll = SIZE_MAX, tick_bytes = SIZE_MAX;
   for (int i = 0; i < 3; ++i) {
     move = std::min(move, after_tick("\x1b[C"));
     // Down and back Up: every Down is a real scroll.
     scroll = std::min(scroll, after_tick("\x1b[B"));
     after_tick("\x1b[A");
   }
-  row("bytes for a marker move (Right)", std::to_string(move), "under 32");
+  // One clock tick alone: the output of one second with no key.
+  for (int i = 0; i < 3; ++i) {
+    read_for(t.master, 1500, 40);
+    std::string one = read_for(t.master, 1100, 0);
+    if (!one.empty()) tick_bytes = std::min(tick_bytes, one.size());
+  }
+  RawNeeds needs = raw_needs();
+  row("bytes for a marker move (Right)", std::to_string(move), "under 32", against(move, needs.move));
+  row("bytes for one clock tick", tick_bytes == SIZE_MAX ? "n/a" : std::to_string(tick_bytes),
+      "(figure)", against(tick_bytes == SIZE_MAX ? 0 : tick_bytes, needs.tick));
   row("bytes for a passage scroll (Down)", std::to_string(scroll), "(figure)");
   (void)w;
   read_for(t.master, 1200, 0);
