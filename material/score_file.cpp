@@ -1,17 +1,13 @@
 #include "material/score_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "material/exam_record.h"
 #include "platform/dosfile.h"
 #include "screen/screen.h"
 
@@ -19,12 +15,6 @@ namespace zeb::material {
 namespace {
 
 using screen::fatal_error;
-
-// The writer's temporary files: this prefix and six letters or digits.
-// A name that differs in any way is somebody else's file.
-constexpr char kTempPrefix[] = ".ss_zeb.dat.saving-";
-constexpr char kTempTemplate[] = ".ss_zeb.dat.saving-XXXXXX";
-constexpr int kTempSuffixLength = 6;
 
 // No file the writer makes is longer than this; a temporary file that is
 // longer was not made by it.
@@ -36,14 +26,6 @@ constexpr int kNameLineLimit = 255;   // characters of the name line looked at
 constexpr int kNameKept = 22;         // the name entry's longest name
 constexpr int kBlankLimit = 64;       // white space before a number
 constexpr int kDigitLimit = 10;       // digits of a number
-
-int real_create_temp(char* path_template) { return mkstemp(path_template); }
-ssize_t real_write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
-int real_sync(int fd) { return fsync(fd); }
-int real_close(int fd) { return ::close(fd); }
-int real_rename(const char* from, const char* to) { return ::rename(from, to); }
-
-ScoreFileOps g_ops{real_create_temp, real_write, real_sync, real_close, real_rename};
 
 // A decimal number as the C library's scanf reads it, kept to 16 bits so
 // that a damaged file cannot overflow the record, and read no further than
@@ -132,35 +114,11 @@ void append_name(ScoreBytes& out, const char* name) {
   if (p == name || p[-1] != '\n') append(out, "\r\n", 2);
 }
 
-// Everything after the name, as the writer emits it field by field.
-struct Piece {
-  const char* data;
-  int length;
-};
-
-bool write_all(int fd, const char* data, int length) {
-  while (length > 0) {
-    ssize_t n = g_ops.write(fd, data, static_cast<size_t>(length));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<int>(n);
-  }
-  return true;
-}
-
-[[noreturn]] void fail_write(int fd, const std::string& temp, int message) {
-  if (fd >= 0) g_ops.close(fd);
-  unlink(temp.c_str());
-  fatal_error(message, "WRITE_SCORES");
-}
-
 }  // namespace
 
-ScoreFileOps& score_file_ops() { return g_ops; }
-void reset_score_file_ops() {
-  g_ops = ScoreFileOps{real_create_temp, real_write, real_sync, real_close, real_rename};
-}
+// The writer's temporary files: this prefix and six letters or digits.
+// A name that differs in any way is somebody else's file.
+const WholeFile kScoreFile{kScoreFileName, ".ss_zeb.dat.saving-", kLongestScoreFile};
 
 int16_t digit_value(int ch) { return ch >= '0' && ch <= '9' ? static_cast<int16_t>(ch - '0') : 0; }
 
@@ -174,40 +132,11 @@ int16_t tutorial_status(const ScoreRecord& record) {
   return record.answers[39] == 0 ? STATUS_TUTORIAL_IN_PROGRESS : STATUS_TUTORIAL_COMPLETED;
 }
 
-bool is_score_temp_name(const char* name) {
-  constexpr std::size_t prefix = sizeof kTempPrefix - 1;
-  if (std::strncmp(name, kTempPrefix, prefix) != 0) return false;
-  const char* tail = name + prefix;
-  int n = 0;
-  for (; tail[n] != 0; ++n) {
-    char c = tail[n];
-    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum || n == kTempSuffixLength) return false;
-  }
-  return n == kTempSuffixLength;
-}
+bool is_score_temp_name(const char* name) { return is_temp_name(kScoreFile, name); }
 
-// A writer holds an exclusive lock on its temporary file from the moment it
-// owns it until it is renamed or removed, and the kernel drops the lock when
-// the writer dies, however it dies. So a file of the writer's pattern that
-// can be locked has nobody left to finish it.
 void remove_stale_score_temps() {
-  DIR* dir = opendir(".");
-  if (!dir) return;
-  while (dirent* e = readdir(dir)) {
-    if (!is_score_temp_name(e->d_name)) continue;
-    int fd = open(e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held {};
-    struct stat named {};
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size <= kLongestScoreFile &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        // Still the file of that name: not renamed away meanwhile.
-        lstat(e->d_name, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      unlink(e->d_name);
-    ::close(fd);
-  }
-  closedir(dir);
+  remove_stale_temps(kScoreFile);
+  remove_stale_temps(kExamFile);
 }
 
 bool course_directory_writable() {
@@ -264,6 +193,7 @@ void WRITE_SCORES(const ScoreRecord& record) {
     append(rest, text, 1);
   }
   const Piece pieces[] = {
+      {name.data, name.length},
       {rest.data, times},
       {rest.data + times, status_at - times},
       {rest.data + status_at, reserved_at - status_at},
@@ -275,60 +205,13 @@ void WRITE_SCORES(const ScoreRecord& record) {
   // cannot be opened for writing: it is left as it is.
   if (score_file_refuses_writing()) fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
 
-  // The old file stays whole until the new one is complete on disk.
-  int fd = -1;
-  int lock_fd = -1;
-  std::string temp;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    char temp_name[sizeof kTempTemplate];
-    std::memcpy(temp_name, kTempTemplate, sizeof kTempTemplate);
-    fd = g_ops.create_temp(temp_name);
-    if (fd < 0) fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
-    temp = temp_name;
-    // Between its creation and the lock another program's sweep may have
-    // taken the file for a dead writer's; then it is gone, and a new one
-    // is made.
-    int locked;
-    do {
-      locked = flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    struct stat held {};
-    struct stat named {};
-    bool ours = locked == 0 && fstat(fd, &held) == 0 && held.st_nlink > 0 &&
-                lstat(temp_name, &named) == 0 && named.st_dev == held.st_dev &&
-                named.st_ino == held.st_ino;
-    if (ours) {
-      // The lock lives on a second descriptor of the same open file, so it
-      // holds until the rename is done even though the first is closed
-      // (and its close checked) before.
-      lock_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-      if (lock_fd >= 0) break;
-    }
-    g_ops.close(fd);
-    fd = -1;
-    if (attempt == 8) fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
-  }
-  struct stat old {};
-  mode_t mode = 0644;
-  if (stat(kScoreFileName, &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
-  if (!write_all(fd, name.data, name.length)) fail_write(fd, temp, screen::kMsgIoError);
-  for (const Piece& p : pieces)
-    if (!write_all(fd, p.data, p.length)) fail_write(fd, temp, screen::kMsgIoError);
-  if (g_ops.sync(fd) != 0) fail_write(fd, temp, screen::kMsgIoError);
-  if (g_ops.close(fd) != 0) fail_write(-1, temp, screen::kMsgIoError);
-  if (g_ops.rename(temp.c_str(), kScoreFileName) != 0) fail_write(-1, temp, screen::kMsgIoError);
-  ::close(lock_fd);
-  int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    ::close(dir);
+  switch (write_whole_file(kScoreFile, pieces, sizeof pieces / sizeof pieces[0])) {
+    case WriteResult::kDone:
+      return;
+    case WriteResult::kCantOpen:
+      fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
+    case WriteResult::kIoError:
+      fatal_error(screen::kMsgIoError, "WRITE_SCORES");
   }
 }
 

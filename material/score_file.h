@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include "material/whole_file.h"
+
 namespace zeb::material {
 
 enum StatusCode : int16_t {
@@ -49,20 +51,19 @@ struct ScoreBytes {
   int length;
 };
 
-// System calls of the writer, replaceable so that tests can fail each one.
-struct ScoreFileOps {
-  int (*create_temp)(char* path_template);
-  ssize_t (*write)(int fd, const void* data, size_t size);
-  int (*sync)(int fd);
-  int (*close)(int fd);
-  int (*rename)(const char* from, const char* to);
-};
-ScoreFileOps& score_file_ops();
-void reset_score_file_ops();
+// System calls of the writer, replaceable so that tests can fail each one
+// (the writer of every file written whole uses them).
+using ScoreFileOps = FileWriteOps;
+inline ScoreFileOps& score_file_ops() { return file_write_ops(); }
+inline void reset_score_file_ops() { reset_file_write_ops(); }
+
+// The score file as a file written whole.
+extern const WholeFile kScoreFile;
 
 // Removes the temporary files of writers that are gone (READ_SCORES and
-// WRITE_SCORES do it first): only files of the writer's own name pattern
-// that no living writer holds locked.
+// WRITE_SCORES do it first), of the score file and of the exam-tools file
+// beside it: only files of a writer's own name pattern that no living
+// writer holds locked.
 void remove_stale_score_temps();
 bool is_score_temp_name(const char* name);
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "material/exam_record.h"
 #include "material/score_file.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
@@ -155,6 +156,8 @@ void run() {
       show_notice("U P D A T I N G");
       std::memcpy(record.student_name, name, sizeof name);
       material::WRITE_SCORES(record);
+      // The test's flags and times belong to the attempt that just ended.
+      material::clear_exam_record();
       leave();
     }
     // An empty name asks the question again, from a clean screen.

@@ -2,6 +2,8 @@
 // the name entry and the file it writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "tests/support/scenario.h"
@@ -252,6 +254,42 @@ TEST(NameEntry, MonochromeScreenWorksTheSame) {
   EXPECT_EQ(mono.screens.at(0).mode, 7);
   EXPECT_EQ(mono.screens.at(0).rows, r.screens.at(0).rows);
   EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("Mo"));
+}
+
+// Test mode's exam-tools file goes with the score file it belongs to, and
+// stays when the score file stays; whatever stands in its place, the fresh
+// score file is written.
+TEST(NameEntry, TheExamToolsFileGoesWithTheScoreFileAndOnlyThen) {
+  const std::string exam = "ZEB SCIENCE EXAM TOOLS 1\nstudent OLD NAME\n";
+  struct Case {
+    const char* keys;
+    const char* side;  // "file", "damaged" or "directory"
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"y \"KIM\" Enter", "file", true},  {"y \"KIM\" Enter", "damaged", true},
+      {"y \"KIM\" Enter", "directory", false}, {"n", "file", false},
+      {"y \"KIM\" Esc", "file", false},   {"y Enter n", "damaged", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " / " + c.side);
+    CourseDir dir;
+    const std::string side = c.side == std::string("file") ? exam : std::string(5000, '\x01');
+    if (c.side == std::string("directory")) {
+      ASSERT_EQ(mkdir(dir.file("ss_exam.txt").c_str(), 0700), 0);
+    } else {
+      dir.write("ss_exam.txt", side);
+    }
+    RunResult r = run_set(dir, c.keys);
+    EXPECT_EQ(r.exit_code, 157);
+    EXPECT_EQ(r.out, "");
+    const bool wrote = std::string(c.keys).find("KIM\" Enter") != std::string::npos;
+    EXPECT_EQ(dir.read("ss_zeb.dat"), wrote ? fresh_file("KIM") : kOldFile);
+    EXPECT_EQ(dir.exists("ss_exam.txt"), !c.cleared);
+    if (!c.cleared && c.side != std::string("directory")) {
+      EXPECT_EQ(dir.read("ss_exam.txt"), side);
+    }
+  }
 }
 
 }  // namespace
