@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "material/chart_labels.h"
 #include "material/graph_labels.h"
 #include "platform/dosfile.h"
 #include "platform/pc.h"
@@ -50,6 +51,13 @@ void draw_graph_labels(int graph, int question_number) {
   char header[32];
   std::snprintf(header, sizeof header, "%s%d", graph_labels::kQuestionHeader.data(), question_number);
   write_at(graph_labels::kQuestionRow, graph_labels::kQuestionColumn, header);
+  // A course that brings its own captions gets them; any other keeps the
+  // built-in ones of the first test.
+  chart_labels::Table own;
+  if (chart_labels::load(chart_labels::kFileName, own)) {
+    for (const chart_labels::Caption& c : own.for_graph(graph)) write_at(c.row, c.column, c.view());
+    return;
+  }
   for (const graph_labels::Label& label : graph_labels::labels_for(graph))
     write_at(label.row, label.column, label.text);
 }

@@ -1,6 +1,7 @@
 #include "tools/charts.h"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -155,6 +156,69 @@ Picture chart_panels(const Chart& chart) {
   return pic;
 }
 
+// pH of VA mL of an acid of CA mol/L after VB mL of a strong base of CB
+// mol/L, from the charge balance [H+] + [Na+] = [OH-] + [A-] with Kw = 1e-14;
+// a pKa of 0 stands for a strong acid.
+double titration_ph(double va, double ca, double vb, double cb, double pka) {
+  const double v = va + vb, na = cb * vb / v, acid = ca * va / v;
+  double lo = -2, hi = 15;
+  for (int i = 0; i < 100; ++i) {
+    const double mid = (lo + hi) / 2, h = std::pow(10.0, -mid);
+    const double a = pka <= 0 ? acid : acid * std::pow(10.0, -pka) / (std::pow(10.0, -pka) + h);
+    if (h + na - 1e-14 / h - a > 0) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+// A chart on the axes its source places. Ticks stand outside the axes, so
+// the captions beside them never cover a drawn pixel.
+Picture chart_framed(const Chart& chart) {
+  Picture pic;
+  const Frame& f = chart.frame;
+  const Map map = [&f](double x, double y) { return std::pair{f.px(x), f.py(y)}; };
+  axes(pic, f.left, f.top, f.right, f.bottom);
+  for (const double v : f.x_ticks) pic.line(f.px(v), f.bottom, f.px(v), f.bottom + 3, kWhite);
+  for (const double v : f.y_ticks) pic.line(f.left - 4, f.py(v), f.left, f.py(v), kWhite);
+  for (const auto& [y, colour] : f.levels) pic.dotted_line(f.left + 2, f.py(y), f.right, f.py(y), colour, 4);
+  const double lo = std::min(f.y_min, f.y_max), hi = std::max(f.y_min, f.y_max);
+  for (const Series& s : chart.series) {
+    std::vector<double> xy;
+    const double step = (f.x_max - f.x_min) / 800.0;
+    if (s.kind == "curve" || s.kind == "line") {
+      xy = s.values;
+    } else if (s.kind == "hill" && s.values.size() >= 2) {
+      for (double x = f.x_min; x <= f.x_max + 1e-9; x += step) {
+        const double r = std::pow(std::max(x, 0.0) / s.values[0], s.values[1]);
+        xy.push_back(x);
+        xy.push_back(100.0 * r / (1.0 + r));
+      }
+    } else if (s.kind == "titration" && s.values.size() >= 4) {
+      for (double x = f.x_min; x <= f.x_max + 1e-9; x += step) {
+        xy.push_back(x);
+        xy.push_back(titration_ph(s.values[0], s.values[1], x, s.values[2], s.values[3]));
+      }
+    }
+    // Values beyond the axes are cut, not drawn over the captions.
+    std::vector<double> kept;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+      if (xy[i + 1] < lo || xy[i + 1] > hi) continue;
+      kept.push_back(xy[i]);
+      kept.push_back(xy[i + 1]);
+    }
+    plot(pic, map, kept, s.colour, s.kind == "curve");
+  }
+  for (const Frame::Swatch& w : f.swatches) {
+    const int y = 8 * w.row + 3, x = 8 * w.column + 1;
+    pic.line(x, y, x + 13, y, w.colour);
+    pic.line(x, y + 1, x + 13, y + 1, w.colour);
+  }
+  return pic;
+}
+
 void ellipse(Picture& pic, double cx, double cy, double rx, double ry, double angle,
              int colour) {
   for (int k = 0; k < 720; ++k) {
@@ -172,6 +236,7 @@ double antoine_torr(double a, double b, double c, double celsius) {
 }
 
 Picture draw_chart(const Chart& chart) {
+  if (chart.frame.set) return chart_framed(chart);
   switch (chart.graph) {
     case 1: return chart_water(chart);
     case 2: return chart_protein(chart);
@@ -189,6 +254,18 @@ Picture with_labels(const Picture& picture, int graph, int question) {
   for (const auto& l : graph_labels::labels_for(graph)) {
     out.text_cell(l.row, l.column, l.text, kWhite);
   }
+  out.text_cell(graph_labels::kPromptRow, graph_labels::kPromptColumn, graph_labels::kPrompt,
+                kWhite);
+  return out;
+}
+
+Picture with_labels(const Picture& picture, const chart_labels::Table& table, int graph,
+                    int question) {
+  Picture out = picture;
+  std::string header(graph_labels::kQuestionHeader);
+  if (question > 0) header += std::to_string(question);
+  out.text_cell(graph_labels::kQuestionRow, graph_labels::kQuestionColumn, header, kWhite);
+  for (const auto& c : table.for_graph(graph)) out.text_cell(c.row, c.column, c.view(), kWhite);
   out.text_cell(graph_labels::kPromptRow, graph_labels::kPromptColumn, graph_labels::kPrompt,
                 kWhite);
   return out;

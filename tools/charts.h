@@ -2,6 +2,7 @@
 // and curves stand where the display writes its fixed captions, and the title
 // picture of the menu.
 #pragma once
+#include "material/chart_labels.h"
 #include "tools/course.h"
 #include "tools/picture.h"
 
@@ -11,6 +12,9 @@ Picture draw_chart(const Chart& chart);
 // The picture with the captions the display writes over it; question is the
 // number written after " QUESTION #" (0: the header alone).
 Picture with_labels(const Picture& picture, int graph, int question);
+// The same with a course's own caption table.
+Picture with_labels(const Picture& picture, const chart_labels::Table& table, int graph,
+                    int question);
 Picture draw_logo();
 
 // Vapour pressure in torr from Antoine constants (log10 P = A - B / (C + T)).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "tools/charts.h"
+#include "tools/picture.h"
 #include "tools/text.h"
 
 namespace zeb::course {
@@ -82,6 +84,12 @@ bool to_int(const std::string& s, int& value) {
     return false;
   }
   return used == s.size();
+}
+
+std::string format_number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
 }
 
 void trim_blank_ends(std::vector<std::string>& lines) {
@@ -343,6 +351,81 @@ void parse_help_source(const std::string& path, const std::string& text,
   course.help.push_back(help);
 }
 
+namespace {
+
+bool numbers_of(const std::vector<std::string>& f, size_t from, std::vector<double>& out) {
+  for (size_t k = from; k < f.size(); ++k) {
+    try {
+      size_t used = 0;
+      out.push_back(std::stod(f[k], &used));
+      if (used != f[k].size()) return false;
+    } catch (...) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The frame lines of a chart: "frame LEFT TOP RIGHT BOTTOM XMIN XMAX YMIN
+// YMAX", "xticks V...", "yticks V...", "hline Y COLOUR", "swatch COLOUR ROW
+// COLUMN". False when the line is not one of them.
+bool parse_frame_line(const std::vector<std::string>& f, Frame& frame, const std::string& path,
+                      int line_no, std::vector<Diagnostic>& problems) {
+  const std::string& k = f[0];
+  if (k != "frame" && k != "xticks" && k != "yticks" && k != "hline" && k != "swatch") return false;
+  std::vector<double> v;
+  if (!numbers_of(f, 1, v)) {
+    problems.push_back({path, line_no, "values must be numbers"});
+    return true;
+  }
+  if (k == "frame") {
+    if (v.size() != 8 || v[0] >= v[2] || v[1] >= v[3] || v[4] == v[5] || v[6] == v[7] ||
+        v[0] < 0 || v[2] > 319 || v[1] < 0 || v[3] > 199) {
+      problems.push_back({path, line_no,
+                          "frame needs LEFT TOP RIGHT BOTTOM inside 320 x 200 and XMIN XMAX "
+                          "YMIN YMAX, each pair different"});
+      return true;
+    }
+    frame.set = true;
+    frame.line = line_no;
+    frame.left = static_cast<int>(v[0]);
+    frame.top = static_cast<int>(v[1]);
+    frame.right = static_cast<int>(v[2]);
+    frame.bottom = static_cast<int>(v[3]);
+    frame.x_min = v[4];
+    frame.x_max = v[5];
+    frame.y_min = v[6];
+    frame.y_max = v[7];
+  } else if (k == "xticks") {
+    frame.x_ticks = v;
+  } else if (k == "yticks") {
+    frame.y_ticks = v;
+  } else if (k == "hline") {
+    if (v.size() != 2 || v[1] < 1 || v[1] > 3) {
+      problems.push_back({path, line_no, "hline needs Y and a colour 1-3"});
+      return true;
+    }
+    frame.levels.push_back({v[0], static_cast<int>(v[1])});
+  } else {
+    if (v.size() != 3 || v[0] < 1 || v[0] > 3 || v[1] < 0 || v[1] > 24 || v[2] < 0 || v[2] > 38) {
+      problems.push_back({path, line_no, "swatch needs a colour 1-3, a row 0-24 and a column 0-38"});
+      return true;
+    }
+    frame.swatches.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])});
+  }
+  return true;
+}
+
+}  // namespace
+
+int Frame::px(double x) const {
+  return static_cast<int>(std::lround(left + (right - left) * (x - x_min) / (x_max - x_min)));
+}
+
+int Frame::py(double y) const {
+  return static_cast<int>(std::lround(bottom - (bottom - top) * (y - y_min) / (y_max - y_min)));
+}
+
 void parse_chart_source(const std::string& path, const std::string& text,
                         Course& course, std::vector<Diagnostic>& problems) {
   const auto lines = split_source_lines(text);
@@ -358,11 +441,16 @@ void parse_chart_source(const std::string& path, const std::string& text,
     for (const auto& [line_no, raw] : s.body) {
       const auto f = words_of(raw);
       if (f.empty()) continue;
+      if (parse_frame_line(f, chart.frame, path, line_no, problems)) continue;
       Series series;
       series.kind = f[0];
-      if (f.size() < 3 || (series.kind != "curve" && series.kind != "antoine" &&
-                           series.kind != "panel")) {
-        problems.push_back({path, line_no, "expected curve, antoine or panel: KIND NAME COLOUR VALUES"});
+      series.line = line_no;
+      static const std::set<std::string> kKinds = {"curve", "antoine", "panel", "line", "hill",
+                                                   "titration"};
+      if (f.size() < 3 || kKinds.count(series.kind) == 0) {
+        problems.push_back({path, line_no,
+                            "expected curve, line, antoine, panel, hill or titration: KIND NAME "
+                            "COLOUR VALUES, or frame, xticks, yticks, hline, swatch"});
         continue;
       }
       series.name = f[1];
@@ -385,6 +473,204 @@ void parse_chart_source(const std::string& path, const std::string& text,
       chart.series.push_back(series);
     }
     course.charts.push_back(chart);
+  }
+}
+
+void parse_label_source(const std::string& path, const std::string& text, Course& course,
+                        std::vector<Diagnostic>& problems) {
+  course.has_labels = true;
+  for (const Section& s : split_sections(split_source_lines(text))) {
+    const auto w = words_of(s.name);
+    int graph = 0;
+    if (w.size() != 2 || w[0] != "graph" || !to_int(w[1], graph) || graph < 1 || graph > 4) {
+      problems.push_back({path, s.line, "expected \":: graph N\" with N 1-4"});
+      continue;
+    }
+    for (const auto& [line_no, raw] : s.body) {
+      if (raw.empty()) continue;
+      // ROW COLUMN |TEXT: the bar keeps the caption's leading blanks.
+      const size_t bar = raw.find('|');
+      const auto f = words_of(raw.substr(0, bar == std::string::npos ? raw.size() : bar));
+      LabelSource l;
+      l.graph = graph;
+      l.file = path;
+      l.line = line_no;
+      if (bar == std::string::npos || f.size() != 2 || !to_int(f[0], l.row) ||
+          !to_int(f[1], l.column)) {
+        problems.push_back({path, line_no, "expected ROW COLUMN |TEXT"});
+        continue;
+      }
+      std::string error;
+      const auto t = to_cp437(raw.substr(bar + 1), false, error);
+      if (!t) {
+        problems.push_back({path, line_no, error});
+        continue;
+      }
+      l.text = *t;
+      course.labels.push_back(l);
+    }
+  }
+}
+
+void parse_test_card(const std::string& path, const std::string& text, Course& course,
+                     std::vector<Diagnostic>& problems) {
+  TestCard& card = course.card;
+  card.present = true;
+  card.file = path;
+  // The places of the nine title lines in the menu's window (interior
+  // columns 0-76): a line may run up to column 76.
+  static constexpr int kTitleColumns[9] = {36, 29, 16, 29, 27, 13, 13, 13, 13};
+  for (const Section& s : split_sections(split_source_lines(text))) {
+    const std::string name = words_of(s.name).empty() ? "" : words_of(s.name)[0];
+    std::vector<std::string> lines;
+    for (const auto& [line_no, raw] : s.body) {
+      std::string error;
+      const auto t = to_cp437(raw, false, error);
+      if (!t) {
+        problems.push_back({path, line_no, error});
+        continue;
+      }
+      lines.push_back(*t);
+    }
+    if (name == "name") {
+      trim_blank_ends(lines);
+      if (lines.size() != 1 || lines[0].empty() || lines[0].size() > 12) {
+        problems.push_back({path, s.line, "the test's name is one line of 1 to 12 characters"});
+        continue;
+      }
+      card.name = lines[0];
+    } else if (name == "title") {
+      while (!lines.empty() && lines.back().empty()) lines.pop_back();
+      if (lines.size() > 9) {
+        problems.push_back({path, s.line, "the title has " + std::to_string(lines.size()) +
+                                              " lines; the title screen shows 9"});
+        lines.resize(9);
+      }
+      for (size_t k = 0; k < lines.size(); ++k) {
+        if (kTitleColumns[k] + static_cast<int>(lines[k].size()) > 77) {
+          problems.push_back({path, s.line + 1 + static_cast<int>(k),
+                              "title line " + std::to_string(k + 1) + " is " +
+                                  std::to_string(lines[k].size()) + " characters; from column " +
+                                  std::to_string(kTitleColumns[k]) + " at most " +
+                                  std::to_string(77 - kTitleColumns[k]) + " fit"});
+        }
+      }
+      card.title = lines;
+    } else {
+      problems.push_back({path, s.line, "expected \":: name\" or \":: title\""});
+    }
+  }
+  if (card.name.empty()) problems.push_back({path, 0, "the test card has no \":: name\""});
+}
+
+std::string label_file(const Course& course) {
+  std::vector<std::string> lines = {"ZEB SCIENCE CHART LABELS"};
+  char fields[16];
+  for (int g = 1; g <= 4; ++g) {
+    for (const LabelSource& l : course.labels) {
+      if (l.graph != g) continue;
+      std::snprintf(fields, sizeof fields, "%3d%3d%3d", l.graph, l.row, l.column);
+      lines.push_back(fields + l.text);
+    }
+  }
+  return join_dos_lines(lines);
+}
+
+std::string test_card_file(const TestCard& card) {
+  std::vector<std::string> lines = {card.name};
+  for (size_t k = 0; k < 9; ++k) lines.push_back(k < card.title.size() ? card.title[k] : "");
+  return join_dos_lines(lines);
+}
+
+void check_labels(const Course& course, std::vector<Diagnostic>& problems) {
+  if (!course.has_labels) return;
+  for (const Chart& chart : course.charts) {
+    const Picture picture = draw_chart(chart);
+    // Cells taken so far on this graph, and by which caption; the question
+    // header takes row 1 from column 1, the prompt row 23.
+    std::map<std::pair<int, int>, int> taken;
+    for (int c = 1; c <= 13; ++c) taken[{1, c}] = 0;
+    for (int c = 0; c < 31; ++c) taken[{23, c}] = 0;
+    std::vector<const LabelSource*> mine;
+    for (const LabelSource& l : course.labels) {
+      if (l.graph == chart.graph) mine.push_back(&l);
+    }
+    for (const LabelSource* l : mine) {
+      const int len = static_cast<int>(l->text.size());
+      if (l->row < 0 || l->row > 24 || l->column < 0 || l->column + len > 40 || len == 0) {
+        problems.push_back({l->file, l->line, "caption runs outside the 40 x 25 grid of the chart"});
+        continue;
+      }
+      for (int c = l->column; c < l->column + len; ++c) {
+        const auto at = taken.find({l->row, c});
+        if (at != taken.end()) {
+          problems.push_back({l->file, l->line,
+                              at->second == 0
+                                  ? "caption covers the question header or the prompt"
+                                  : "caption overlaps the caption of line " +
+                                        std::to_string(at->second)});
+          break;
+        }
+        taken[{l->row, c}] = l->line;
+        if (l->text[static_cast<size_t>(c - l->column)] == ' ') continue;
+        bool drawn = false;
+        for (int y = 8 * l->row; y < 8 * l->row + 8; ++y)
+          for (int x = 8 * c; x < 8 * c + 8; ++x) drawn = drawn || picture.at(x, y) != kBlack;
+        if (drawn) {
+          problems.push_back({l->file, l->line, "caption cell (row " + std::to_string(l->row) +
+                                                    ", column " + std::to_string(c) +
+                                                    ") would erase a part of the chart"});
+          break;
+        }
+      }
+    }
+    if (!chart.frame.set) continue;
+    // A tick stands in the cell of its caption: the number's row beside a
+    // y tick, a column of the number's digits under an x tick.
+    const auto captioned = [&](double value, bool x_axis) {
+      const int px = chart.frame.px(value), py = chart.frame.py(value);
+      for (const LabelSource* l : mine) {
+        size_t at = 0;
+        while (at < l->text.size()) {
+          const size_t start = l->text.find_first_not_of(' ', at);
+          if (start == std::string::npos) break;
+          size_t end = l->text.find(' ', start);
+          if (end == std::string::npos) end = l->text.size();
+          double v = 0;
+          bool number = false;
+          try {
+            size_t used = 0;
+            v = std::stod(l->text.substr(start, end - start), &used);
+            number = used == end - start;
+          } catch (...) {
+          }
+          if (number && std::fabs(v - value) < 1e-9) {
+            const int c0 = l->column + static_cast<int>(start);
+            const int c1 = l->column + static_cast<int>(end) - 1;
+            if (x_axis && 8 * l->row > chart.frame.bottom && px / 8 >= c0 && px / 8 <= c1) return true;
+            if (!x_axis && py / 8 == l->row && 8 * (c1 + 1) <= chart.frame.left) return true;
+          }
+          at = end;
+        }
+      }
+      return false;
+    };
+    for (const double v : chart.frame.x_ticks) {
+      if (!captioned(v, true)) {
+        problems.push_back({chart.file, chart.frame.line,
+                            "x tick " + format_number(v) + " of graph " + std::to_string(chart.graph) +
+                                " has no caption under it in column " +
+                                std::to_string(chart.frame.px(v) / 8)});
+      }
+    }
+    for (const double v : chart.frame.y_ticks) {
+      if (!captioned(v, false)) {
+        problems.push_back({chart.file, chart.frame.line,
+                            "y tick " + format_number(v) + " of graph " + std::to_string(chart.graph) +
+                                " has no caption left of the axis in row " +
+                                std::to_string(chart.frame.py(v) / 8)});
+      }
+    }
   }
 }
 
@@ -604,7 +890,11 @@ void load_course(const std::string& dir, Course& course, std::vector<Diagnostic>
   } else {
     problems.push_back({charts.string(), 0, "cannot read"});
   }
+  // The second and later tests carry their own captions and test card.
+  if (read_all(src / "labels.txt", text)) parse_label_source((src / "labels.txt").string(), text, course, problems);
+  if (read_all(src / "test.txt", text)) parse_test_card((src / "test.txt").string(), text, course, problems);
   check_course(course, problems);
+  check_labels(course, problems);
 }
 
 namespace {
@@ -689,6 +979,8 @@ std::map<std::string, std::string> build_files(const Course& course) {
     files[name] = draw_chart(c).graph_records();
   }
   files["zeblogo.pic"] = draw_logo().logo_image();
+  if (course.has_labels) files["zeblabel.dat"] = label_file(course);
+  if (course.card.present) files["zebtest.dat"] = test_card_file(course.card);
   return files;
 }
 

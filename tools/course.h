@@ -62,17 +62,60 @@ struct HelpSource {
 };
 
 struct Series {
-  std::string kind;  // "curve", "antoine" or "panel"
+  // The first test's charts: "curve", "antoine" or "panel". Charts with a
+  // frame: "curve" and "line" (x y pairs), "hill" (half-saturation pressure
+  // and exponent) and "titration" (acid mL, acid M, base M, pKa; a pKa of
+  // 0 is a strong acid).
+  std::string kind;
   std::string name;
   int colour = 1;
   std::vector<double> values;
+  int line = 0;
+};
+
+// A chart drawn on axes that the course source places: the pixel box of
+// the axes and the data values at its edges, ticks, dotted levels and
+// legend swatches. The first test's charts have no frame and keep their
+// fixed drawings.
+struct Frame {
+  bool set = false;
+  int left = 0, top = 0, right = 0, bottom = 0;       // pixels
+  double x_min = 0, x_max = 1, y_min = 0, y_max = 1;  // data at the edges
+  std::vector<double> x_ticks, y_ticks;
+  std::vector<std::pair<double, int>> levels;        // dotted line at y, colour
+  struct Swatch {
+    int colour, row, column;
+  };
+  std::vector<Swatch> swatches;  // a short line over cells (row, column..column+1)
+  int line = 0;
+
+  int px(double x) const;
+  int py(double y) const;
 };
 
 struct Chart {
   int graph = 0;
+  Frame frame;
   std::vector<Series> series;
   std::string file;
   int line = 0;
+};
+
+// One caption of a course's own chart label table (labels.txt), in CP437.
+struct LabelSource {
+  int graph = 0, row = 0, column = 0;
+  std::string text;
+  std::string file;
+  int line = 0;
+};
+
+// The test a course serves (test.txt): its name in the menu's title and the
+// nine title lines. Absent, the programs show the first test's.
+struct TestCard {
+  bool present = false;
+  std::string name;
+  std::vector<std::string> title;
+  std::string file;
 };
 
 struct Course {
@@ -80,6 +123,9 @@ struct Course {
   std::vector<Question> questions;
   std::vector<HelpSource> help;
   std::vector<Chart> charts;
+  bool has_labels = false;  // labels.txt present: the course has its own captions
+  std::vector<LabelSource> labels;
+  TestCard card;
 };
 
 inline constexpr char kLetters[2][4] = {{'A', 'B', 'C', 'D'}, {'F', 'G', 'H', 'J'}};
@@ -92,6 +138,20 @@ void parse_help_source(const std::string& path, const std::string& text,
                        std::vector<Diagnostic>& problems);
 void parse_chart_source(const std::string& path, const std::string& text,
                         Course& course, std::vector<Diagnostic>& problems);
+
+void parse_label_source(const std::string& path, const std::string& text, Course& course,
+                        std::vector<Diagnostic>& problems);
+void parse_test_card(const std::string& path, const std::string& text, Course& course,
+                     std::vector<Diagnostic>& problems);
+
+// Checks a caption table against the pictures it is written over: every
+// caption inside the 40 x 25 grid, none over another, none over a cell the
+// picture draws in, and every tick of a framed chart captioned in its cell.
+void check_labels(const Course& course, std::vector<Diagnostic>& problems);
+
+// The compiled caption table and test card, for a course that has them.
+std::string label_file(const Course& course);
+std::string test_card_file(const TestCard& card);
 
 // Reads the whole source folder (questions/*.txt in name order, help/*.txt,
 // charts.txt) and runs check_course.

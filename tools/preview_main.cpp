@@ -30,7 +30,15 @@ int main(int argc, char** argv) {
     // zebs0N.g1: the graph number is the digit before the dot.
     const int graph = base.size() >= 4 ? base[base.size() - 4] - '0' : 0;
     const int question = argc == 4 ? std::atoi(argv[3]) : 0;
-    picture = with_labels(Picture::from_graph_records(bytes), graph, question);
+    // A course with its own captions keeps them beside its graph files.
+    const std::string dir = path.substr(0, path.size() - base.size());
+    zeb::chart_labels::Table own;
+    const std::string table = dir + zeb::chart_labels::kFileName;
+    if (zeb::chart_labels::load(table.c_str(), own)) {
+      picture = with_labels(Picture::from_graph_records(bytes), own, graph, question);
+    } else {
+      picture = with_labels(Picture::from_graph_records(bytes), graph, question);
+    }
   } else if (base.size() >= 4 && base.substr(base.size() - 4) == ".pic") {
     // The display scrolls the screen up one character row after drawing.
     picture = Picture::from_logo_image(bytes).scrolled_up(8);
