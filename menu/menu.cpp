@@ -10,6 +10,7 @@
 #include <string>
 
 #include "material/score_file.h"
+#include "menu/test_card.h"
 #include "platform/pc.h"
 
 namespace zeb::menu {
@@ -17,7 +18,6 @@ namespace {
 
 using namespace zeb::screen;
 
-constexpr char kMenuTitle[] = " ZEB SCIENCE MENU : TEST #1 ";
 constexpr char kBlankLine[] = "                              \n";
 constexpr char kKeyLine[] = " <ESC> EXIT :  <F1> HELP     \n";
 
@@ -55,7 +55,7 @@ namespace {
 void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
   clear_screen();
   set_cursor(0, 0);
-  MAKE_WINDOW(kMenuWindow, kMenuTitle, 0, 0, 24, 78, 1);
+  MAKE_WINDOW(kMenuWindow, menu_title(), 0, 0, 24, 78, 1);
   show_window(kMenuWindow);
   clear_window(kMenuWindow);
   put_at(kMenuWindow, 1, 0, "STATUS:  ", pc::attr::kNormal);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "menu/test_card.h"
 #include "menu/title_text.h"
 #include "platform/dosfile.h"
 #include "platform/pc.h"
@@ -48,6 +49,20 @@ const std::array<std::string, kTitleLines>& title_lines() {
 }  // namespace
 
 const char* title_line(int index) {
+  // A course directory of another test names it in its own title lines.
+  // Each line is cut where the window's interior ends (column 76).
+  const TestCard& card = test_card();
+  if (card.present) {
+    static const std::array<std::string, kTitleLines> cut = [&card] {
+      std::array<std::string, kTitleLines> out;
+      for (int k = 0; k < kTitleLines; ++k) {
+        out[static_cast<std::size_t>(k)] = card.title[static_cast<std::size_t>(k)].substr(
+            0, static_cast<std::size_t>(77 - kTitlePlaces[k].col));
+      }
+      return out;
+    }();
+    return cut[static_cast<std::size_t>(index)].c_str();
+  }
   return title_lines()[static_cast<std::size_t>(index)].c_str();
 }
 
