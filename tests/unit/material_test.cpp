@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "material/chart_labels.h"
 #include "material/graph.h"
 #include "material/passage.h"
 #include "material/questions.h"
@@ -348,6 +349,91 @@ TEST(Graph, ChartScreenLabelsAndTheTextScreenBack) {
   EXPECT_EQ(g.labels[10].substr(6, 4), " 760");
   EXPECT_EQ(g.labels[23], "          <SPACE BAR> CONTINUE          ");
   EXPECT_EQ(g.pixels[2].substr(0, 4), "0000");
+}
+
+// A course's own caption table replaces the built-in captions of every
+// graph; a graph the table does not name gets the header alone.
+TEST(Graph, OwnCaptionTableReplacesTheBuiltInOne) {
+  ScratchDir dir;
+  dir.write("zebs03.g1", record(100, 0xFF));
+  dir.write("zeblabel.dat", "HEADING\r\n  3  5  2pH\r\n  3 19  80    10\r\n  1  4  4ONE\r\n");
+  auto r = run_in_child(
+      [&] {
+        boot_script();
+        setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
+        screen::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
+        screen::show_window(0, 1);
+        screen::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
+        LOAD_GRAPH("zebs03.g1", 3, 18, GraphOptions{8, false});
+        LOAD_GRAPH("zebs03.g1", 2, 19, GraphOptions{8, false});
+      },
+      "dump Space dump Space");
+  auto screens = zeb::testing::parse_dumps(dir.read("dump"));
+  ASSERT_EQ(screens.size(), 2u) << r.out;
+  EXPECT_EQ(screens[0].labels[1].substr(1, 13), " QUESTION #18");
+  EXPECT_EQ(screens[0].labels[5].substr(2, 2), "pH");
+  EXPECT_EQ(screens[0].labels[19].substr(8, 7), "0    10");
+  EXPECT_EQ(screens[0].labels[21], std::string(40, ' '));  // no built-in caption
+  EXPECT_EQ(screens[0].labels[4].substr(4, 3), "   ");       // graph 1's caption stays off
+  for (int row : {2, 3, 5, 19, 21}) EXPECT_EQ(screens[1].labels[row], std::string(40, ' ')) << row;
+}
+
+TEST(ChartLabels, LinesKeptAndPassedOver) {
+  using chart_labels::LineVerdict;
+  struct Case {
+    const char* line;
+    LineVerdict verdict;
+  };
+  const Case cases[] = {
+      {"  2  3 12SPEED OF SOUND", LineVerdict::kKept},
+      {"  2  8  5 80", LineVerdict::kKept},         // leading blank of the caption kept
+      {"  2  0 36ABCDEFGH", LineVerdict::kKept},    // cut at the grid's edge
+      {"  2  3 12", LineVerdict::kTooShort},
+      {"  2  3", LineVerdict::kTooShort},
+      {"2    3 12TEXT", LineVerdict::kBadField},     // not right-aligned
+      {"  2 -3 12TEXT", LineVerdict::kBadField},
+      {"  5  3 12TEXT", LineVerdict::kOutOfRange},
+      {"  0  3 12TEXT", LineVerdict::kOutOfRange},
+      {"  2 25 12TEXT", LineVerdict::kOutOfRange},
+      {"  2  3 40TEXT", LineVerdict::kOutOfRange},
+      {"  2  3 12BE\aLL", LineVerdict::kControlCharacter},
+  };
+  std::string file = "ZEB SCIENCE CHART LABELS\r\n";
+  for (const Case& c : cases) file += std::string(c.line) + "\r\n";
+  std::vector<chart_labels::LineReport> reports;
+  const chart_labels::Table table = chart_labels::parse(file, &reports);
+  std::vector<LineVerdict> got(std::size(cases), LineVerdict::kKept);
+  for (const auto& rep : reports) got[static_cast<size_t>(rep.line - 2)] = rep.verdict;
+  for (size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(got[k], cases[k].verdict) << cases[k].line;
+  const auto captions = table.for_graph(2);
+  ASSERT_EQ(captions.size(), 3u);
+  EXPECT_EQ(captions[0].view(), "SPEED OF SOUND");
+  EXPECT_EQ(captions[1].view(), " 80");
+  EXPECT_EQ(captions[2].view(), "ABCD");
+  EXPECT_TRUE(table.for_graph(1).empty());
+  EXPECT_TRUE(table.for_graph(9).empty());
+}
+
+TEST(ChartLabels, HeadingUnreadBareLineFeedsAndAFullGraph) {
+  std::string file = "  1  3  3NOT A CAPTION\n";
+  for (int k = 0; k < chart_labels::kMaxPerGraph + 2; ++k) file += "  4 10 10X\n";
+  std::vector<chart_labels::LineReport> reports;
+  const auto table = chart_labels::parse(file, &reports);
+  EXPECT_TRUE(table.for_graph(1).empty());
+  EXPECT_EQ(table.for_graph(4).size(), static_cast<size_t>(chart_labels::kMaxPerGraph));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].verdict, chart_labels::LineVerdict::kFull);
+}
+
+TEST(ChartLabels, AbsentFileLeavesTheBuiltInTable) {
+  ScratchDir dir;
+  chart_labels::Table table;
+  EXPECT_FALSE(chart_labels::load((dir.path() + "/zeblabel.dat").c_str(), table));
+  dir.write("zeblabel.dat", "H\r\n  1  2  3ABC\r\n");
+  ASSERT_TRUE(chart_labels::load((dir.path() + "/zeblabel.dat").c_str(), table));
+  ASSERT_EQ(table.for_graph(1).size(), 1u);
+  EXPECT_EQ(table.for_graph(1)[0].row, 2);
+  EXPECT_EQ(table.for_graph(1)[0].column, 3);
 }
 
 TEST(Graph, MissingFileIsFatal) {
