@@ -507,3 +507,76 @@ TEST(CompiledCourse, EveryQuestionHasALevelAndTheSummaryCountsThem) {
             std::string::npos)
       << text;
 }
+
+namespace {
+
+Course second_test(std::vector<Diagnostic>& problems) {
+  Course course;
+  load_course(std::string(ZEB_COURSE_SOURCE) + "/test2", course, problems);
+  return course;
+}
+
+}  // namespace
+
+// The second test builds cleanly and passes the course tool's checks, the
+// item rules among them; its levels are a third each and its answer key has
+// the topic counts of the real section.
+TEST(SecondTest, BuildsWithTheRulesOfTheCourse) {
+  std::vector<Diagnostic> problems;
+  const Course course = second_test(problems);
+  ASSERT_EQ(course.questions.size(), 40u);
+  check_course(course, problems);
+  for (const auto& d : problems) ADD_FAILURE() << format(d);
+  EXPECT_NE(summary(course).find("levels: 13 one-step, 14 two-step, 13 hard\n"), std::string::npos)
+      << summary(course);
+  const auto files = build_files(course);
+  const std::string key = files.at("as_zeb.dat");
+  const std::string topics = key.substr(key.find('\n') + 41, 40);
+  EXPECT_EQ(std::count(topics.begin(), topics.end(), '1'), 15);
+  EXPECT_EQ(std::count(topics.begin(), topics.end(), '2'), 18);
+  EXPECT_EQ(std::count(topics.begin(), topics.end(), '3'), 7);
+  ASSERT_EQ(files.count("zeblabel.dat"), 1u);
+  EXPECT_EQ(files.at("zebtest.dat").substr(0, 9), "TEST #2\r\n");
+  EXPECT_EQ(compiled_course().count("zeblabel.dat"), 0u) << "the first test keeps its built-in captions";
+  EXPECT_EQ(compiled_course().count("zebtest.dat"), 0u);
+}
+
+// Each broken caption of a framed chart is reported on its own line.
+TEST(SecondTest, CaptionChecks) {
+  std::vector<Diagnostic> problems;
+  const Course good = second_test(problems);
+  ASSERT_TRUE(problems.empty());
+  struct Case {
+    const char* what;
+    std::function<void(Course&)> edit;
+    const char* message;
+  };
+  const auto caption = [](Course& c, int graph, const std::string& text) -> LabelSource& {
+    for (LabelSource& l : c.labels)
+      if (l.graph == graph && l.text == text) return l;
+    throw std::runtime_error("no caption " + text);
+  };
+  const Case cases[] = {
+      {"off the grid", [&](Course& c) { caption(c, 1, "OXYGEN BINDING").column = 30; },
+       "outside the 40 x 25 grid"},
+      {"over another", [&](Course& c) { auto& l = caption(c, 1, "OXYGEN BINDING"); l.row = 4; l.column = 5; },
+       "overlaps the caption of line"},
+      {"over the header", [&](Course& c) { caption(c, 2, "SPEED OF SOUND").row = 1; },
+       "covers the question header"},
+      {"over the curve", [&](Course& c) { caption(c, 4, "MESOSPHERE").column = 16; },
+       "would erase a part of the chart"},
+      {"tick uncaptioned", [&](Course& c) { caption(c, 3, "10").text = "11"; },
+       "y tick 10 of graph 3 has no caption"},
+      {"x numbers shifted", [&](Course& c) { caption(c, 2, "-20   0    20   40   60").column = 9; },
+       "x tick -20 of graph 2 has no caption under it"},
+  };
+  for (const Case& k : cases) {
+    Course c = good;
+    k.edit(c);
+    std::vector<Diagnostic> found;
+    check_labels(c, found);
+    bool seen = false;
+    for (const auto& d : found) seen = seen || d.message.find(k.message) != std::string::npos;
+    EXPECT_TRUE(seen) << k.what;
+  }
+}
