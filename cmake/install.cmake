@@ -5,7 +5,7 @@
 # Installed layout (GNU directories under the prefix):
 #   bin/zeb-science                 the launcher
 #   libexec/zeb-science/            the seven programs
-#   share/zeb-science/              the compiled course files
+#   share/zeb-science/testN/        the compiled course files of each test
 #   share/doc/zeb-science/          the manual as text and its chart pictures
 #   share/man/man1/zeb-science.1.gz the manual page of the launcher
 include(GNUInstallDirs)
@@ -39,9 +39,10 @@ add_custom_target(zeb_docs ALL DEPENDS ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/z
 # Two launchers from one script: the build tree's, which ./zeb starts, finds
 # everything by absolute paths; the installed one relative to itself, so the
 # installed tree may be moved (a scratch prefix, an unpacked package).
-function(zeb_configure_launcher out programs course manual docs)
+function(zeb_configure_launcher out programs course1 course2 manual docs)
   set(ZEB_LAUNCH_PROGRAMS "${programs}")
-  set(ZEB_LAUNCH_COURSE "${course}")
+  set(ZEB_LAUNCH_COURSE1 "${course1}")
+  set(ZEB_LAUNCH_COURSE2 "${course2}")
   set(ZEB_LAUNCH_MANUAL "${manual}")
   set(ZEB_LAUNCH_DOCS "${docs}")
   configure_file(${CMAKE_SOURCE_DIR}/launcher/zeb-science.in ${out} @ONLY
@@ -50,7 +51,8 @@ function(zeb_configure_launcher out programs course manual docs)
 endfunction()
 
 zeb_configure_launcher(${CMAKE_BINARY_DIR}/zeb-science
-  "'${ZEB_BIN_DIR}'" "'${CMAKE_BINARY_DIR}/course-data'" "'${ZEB_MANUAL_TEXT}'"
+  "'${ZEB_BIN_DIR}'" "'${CMAKE_BINARY_DIR}/course-data'" "'${CMAKE_BINARY_DIR}/course-data-2'"
+  "'${ZEB_MANUAL_TEXT}'"
   "'${CMAKE_SOURCE_DIR}/docs/charts'")
 
 file(RELATIVE_PATH zeb_to_programs ${CMAKE_INSTALL_FULL_BINDIR}
@@ -60,18 +62,20 @@ file(RELATIVE_PATH zeb_to_course ${CMAKE_INSTALL_FULL_BINDIR}
 file(RELATIVE_PATH zeb_to_docs ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_DOC_DIR})
 zeb_configure_launcher(${CMAKE_BINARY_DIR}/install/zeb-science
-  "\"$here/${zeb_to_programs}\"" "\"$here/${zeb_to_course}\""
+  "\"$here/${zeb_to_programs}\"" "\"$here/${zeb_to_course}/test1\""
+  "\"$here/${zeb_to_course}/test2\""
   "\"$here/${zeb_to_docs}/manual.txt\"" "\"$here/${zeb_to_docs}/charts\"")
 
 add_custom_target(suite)
-add_dependencies(suite ${ZEB_PROGRAMS} course_data zeb_docs)
+add_dependencies(suite ${ZEB_PROGRAMS} course_data course_data_2 zeb_docs)
 
 # Installing copies what was built and builds nothing itself: ./zeb package
 # and the tests build the `suite` target first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 install(TARGETS ${ZEB_PROGRAMS} RUNTIME DESTINATION ${ZEB_INSTALL_PROGRAMS_DIR})
-install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data/ DESTINATION ${ZEB_INSTALL_COURSE_DIR})
+install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test1)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data-2/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test2)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/zeb-science DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ZEB_MANUAL_TEXT} DESTINATION ${ZEB_INSTALL_DOC_DIR})

@@ -125,7 +125,7 @@ TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   EXPECT_EQ(home.read("test1/ss_zeb.dat"), test1_record);
 
   t.keys("Escape");
-  ASSERT_TRUE(t.wait_for("EXIT=157")) << t.screen();
+  ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen();
 }
 
 }  // namespace

@@ -54,11 +54,21 @@ int shell(const std::string& command, std::string* output = nullptr) {
 
 std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
-// Every file of a course directory the launcher lays out, beside the score
-// file: the compiled course, the programs and the manual.
-std::vector<std::string> course_files() {
+// The practice tests: their numbers, the compiled course of each in the
+// build tree and the menu title that shows which one runs.
+const int kTests[] = {1, 2};
+
+fs::path built_course(int test) {
+  return test == 1 ? fs::path(zeb::testing::course_data_dir()) : fs::path(ZEB_TEST_COURSE2_DIR);
+}
+
+std::string menu_title(int test) { return "ZEB SCIENCE MENU : TEST #" + std::to_string(test); }
+
+// The course files of test N, which the launcher copies into its course
+// directory beside the programs, the manual and the score file.
+std::vector<std::string> course_files(int test) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(zeb::testing::course_data_dir()))
+  for (const auto& e : fs::directory_iterator(built_course(test)))
     names.push_back(e.path().filename());
   return names;
 }
@@ -82,7 +92,9 @@ class InstalledTree {
   fs::path usr() const { return root_ / "usr"; }
   fs::path launcher() const { return usr() / "bin/zeb-science"; }
   fs::path programs() const { return usr() / "libexec/zeb-science"; }
-  fs::path course() const { return usr() / "share/zeb-science"; }
+  fs::path course(int test) const {
+    return usr() / "share/zeb-science" / ("test" + std::to_string(test));
+  }
   fs::path docs() const { return usr() / "share/doc/zeb-science"; }
 
  private:
@@ -131,10 +143,11 @@ InstalledTree* Installed::tree_ = nullptr;
 int Installed::install_status_ = -1;
 std::string Installed::install_log_;
 
-// What a launcher must have laid out in `home`, from the tree it came from.
-void expect_prepared(const std::string& home, const InstalledTree& tree) {
-  for (const std::string& name : course_files())
-    EXPECT_EQ(slurp(fs::path(home) / name), slurp(tree.course() / name)) << name;
+// What a launcher must have laid out in the course directory `home` of
+// test N, from the tree it came from.
+void expect_prepared(const std::string& home, const InstalledTree& tree, int test = 1) {
+  for (const std::string& name : course_files(test))
+    EXPECT_EQ(slurp(fs::path(home) / name), slurp(tree.course(test) / name)) << name;
   for (const char* p : kPrograms) {
     fs::path copy = fs::path(home) / p;
     EXPECT_EQ(slurp(copy), slurp(tree.programs() / p)) << p;
@@ -152,19 +165,28 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
     EXPECT_FALSE(fs::exists(tree().usr() / "bin" / p)) << "only the launcher goes in bin: " << p;
   }
   EXPECT_EQ(access(tree().launcher().c_str(), X_OK), 0);
-  for (const std::string& name : course_files())
-    EXPECT_EQ(slurp(tree().course() / name),
-              slurp(fs::path(zeb::testing::course_data_dir()) / name))
-        << name;
-  EXPECT_EQ(course_files().size(), 22u);
+  for (int test : kTests)
+    for (const std::string& name : course_files(test))
+      EXPECT_EQ(slurp(tree().course(test) / name), slurp(built_course(test) / name))
+          << test << " " << name;
+  EXPECT_EQ(course_files(1).size(), 22u);
+  // TEST #2 carries its own chart captions and test card besides.
+  EXPECT_EQ(course_files(2).size(), 24u);
+  for (const char* own : {"zeblabel.dat", "zebtest.dat"}) {
+    EXPECT_TRUE(fs::is_regular_file(tree().course(2) / own)) << own;
+    EXPECT_FALSE(fs::exists(tree().course(1) / own)) << own;
+  }
 
   std::string manual = slurp(tree().docs() / "manual.txt");
   EXPECT_NE(manual.find("Student's Manual"), std::string::npos);
   EXPECT_EQ(manual.find("!["), std::string::npos) << "picture markup left in the text";
   EXPECT_NE(manual.find("charts/chart1-water-intake.png"), std::string::npos);
-  for (const char* chart : {"chart1-water-intake.png", "chart2-protein.png",
-                            "chart3-vapor-pressure.png", "chart4-conductivity.png",
-                            "title-picture.png"})
+  EXPECT_NE(manual.find("charts/test2-chart1-oxygen-binding.png"), std::string::npos);
+  for (const char* chart :
+       {"chart1-water-intake.png", "chart2-protein.png", "chart3-vapor-pressure.png",
+        "chart4-conductivity.png", "title-picture.png", "test2-chart1-oxygen-binding.png",
+        "test2-chart2-speed-of-sound.png", "test2-chart3-titration.png",
+        "test2-chart4-atmosphere.png"})
     EXPECT_EQ(slurp(tree().docs() / "charts" / chart).substr(1, 3), "PNG") << chart;
 
   std::string page;
@@ -175,17 +197,142 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
   EXPECT_NE(page.find("ZEB_HOME"), std::string::npos);
 }
 
-TEST_F(Installed, LauncherPreparesTheCourseDirectoryAndStartsTheMenu) {
-  // A directory that does not exist yet, two levels down.
-  std::string target = dir_.file("new/place/course");
-  RunResult r = launch({}, "Space dump Esc", {{"ZEB_HOME", target}});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  ASSERT_FALSE(r.screens.empty()) << r.err;
-  EXPECT_EQ(r.screens.front().program, "zeb_menu");
-  EXPECT_TRUE(r.screens.front().contains("ZEB SCIENCE MENU : TEST #1"));
-  EXPECT_TRUE(r.screens.front().contains("NEW STUDENT"));
-  expect_prepared(target, tree());
-  EXPECT_EQ(slurp(fs::path(target) / "ss_zeb.dat").substr(0, 13), "NEW STUDENT\r\n");
+// Each test in its own course directory under the data directory, which
+// does not exist yet, two levels down; the other test's stays unmade.
+TEST_F(Installed, LauncherPreparesTheCourseDirectoryOfTheTestAndStartsTheMenu) {
+  std::string data = dir_.file("new/place/data");
+  struct Case {
+    std::vector<std::string> words;
+    int test;
+  } cases[] = {
+      {{}, 1}, {{"--test", "1"}, 1}, {{"--test", "2"}, 2}, {{"--test=2"}, 2},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(data);
+    RunResult r = launch(c.words, "Space dump Esc", {{"ZEB_HOME", data}});
+    std::string home = data + "/test" + std::to_string(c.test);
+    std::string other = data + "/test" + std::to_string(3 - c.test);
+    EXPECT_EQ(r.exit_code, 0) << c.test << " " << r.err;
+    ASSERT_FALSE(r.screens.empty()) << c.test << " " << r.err;
+    EXPECT_EQ(r.screens.front().program, "zeb_menu");
+    EXPECT_TRUE(r.screens.front().contains(menu_title(c.test))) << c.test;
+    EXPECT_TRUE(r.screens.front().contains("NEW STUDENT")) << c.test;
+    expect_prepared(home, tree(), c.test);
+    EXPECT_EQ(slurp(fs::path(home) / "ss_zeb.dat").substr(0, 13), "NEW STUDENT\r\n");
+    EXPECT_FALSE(fs::exists(other)) << c.test;
+    EXPECT_FALSE(fs::exists(data + "/ss_zeb.dat")) << c.test;
+  }
+}
+
+// The tests keep their records apart: a start of one leaves the other's
+// course directory as it was, to the byte and the time stamp.
+TEST_F(Installed, OneTestNeverTouchesTheOthersFiles) {
+  for (int test : kTests) {
+    fs::remove_all(home());
+    int other = 3 - test;
+    fs::path mine = fs::path(home()) / ("test" + std::to_string(test));
+    fs::path theirs = fs::path(home()) / ("test" + std::to_string(other));
+    ASSERT_EQ(launch({"--prepare", "--test", std::to_string(other)}, "", {}).exit_code, 0);
+    spill(theirs / "ss_zeb.dat", kOldScores);
+    spill(theirs / "zeb_resume.dat", "a side file of the suite\n");
+    shell("touch -d '2001-01-01 00:00' " + quoted(theirs) + " " + quoted(theirs / "ss_zeb.dat") +
+          " " + quoted(theirs / "zeb_resume.dat"));
+    struct stat before {};
+    ASSERT_EQ(stat((theirs / "ss_zeb.dat").c_str(), &before), 0);
+
+    // A new student's name entered in this test's menu is written to its
+    // own score file only.
+    RunResult r = launch({"--test", std::to_string(test)}, "Space f y \"Ada\" Enter dump Esc", {});
+    EXPECT_EQ(r.exit_code, 0) << test << " " << r.err;
+    ASSERT_FALSE(r.screens.empty()) << test << " " << r.err;
+    const zeb::testing::Screen* dumped = nullptr;
+    for (const auto& screen : r.screens)
+      if (screen.program == "zeb_menu" && screen.reason == "dump") dumped = &screen;
+    ASSERT_NE(dumped, nullptr) << test;
+    const auto& menu = *dumped;
+    EXPECT_TRUE(menu.contains(menu_title(test))) << test << "\n" << menu.str();
+    EXPECT_TRUE(menu.contains("Ada")) << test;
+    EXPECT_EQ(slurp(mine / "ss_zeb.dat").substr(0, 5), "Ada\r\n") << test;
+    EXPECT_EQ(slurp(theirs / "ss_zeb.dat"), kOldScores) << test;
+    EXPECT_EQ(slurp(theirs / "zeb_resume.dat"), "a side file of the suite\n") << test;
+    struct stat after {};
+    ASSERT_EQ(stat((theirs / "ss_zeb.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << test;
+    struct stat dir_after {};
+    ASSERT_EQ(stat(theirs.c_str(), &dir_after), 0);
+    EXPECT_EQ(dir_after.st_mtim.tv_sec, before.st_mtim.tv_sec) << test << ": a file came or went";
+  }
+}
+
+// The data directory of the one-folder layout held TEST #1's score file
+// itself: it moves into test1 at the next start of either test, keeping its
+// inode, and is never lost or laid over another.
+TEST_F(Installed, OldOneFolderScoreFileMovesIntoTestOne) {
+  const std::string test1_scores =
+      "Ada Byron\r\n2100\r\n2100\r\n5\r\n99\r\n1000000000000000000000000000000000000000";
+  enum Start { kTest1, kTest2, kOwnDir };
+  struct Case {
+    const char* what;
+    Start start;
+    bool test1_has_scores;  // test1 already holds a score file of its own
+    bool old_is_link;
+    bool moves;
+    std::string err;
+  } cases[] = {
+      {"TEST #1 starts", kTest1, false, false, true, ""},
+      {"TEST #2 starts", kTest2, false, false, true, ""},
+      {"test1 has its own", kTest1, true, false, false,
+       "zeb-science: an older score file stays where it is, as test1 has its own: "},
+      {"a link is not a score file", kTest1, false, true, false, ""},
+      {"a course directory of its own", kOwnDir, false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(home());
+    fs::create_directories(home());
+    fs::path h = home();
+    fs::path old = h / "ss_zeb.dat";
+    if (c.old_is_link) {
+      spill(h / "elsewhere.dat", kOldScores);
+      fs::create_symlink("elsewhere.dat", old);
+    } else {
+      spill(old, kOldScores);
+    }
+    spill(h / "zeb_menu", "#!/bin/sh\nexit 3\n");  // the old layout's own copy
+    if (c.test1_has_scores) {
+      fs::create_directories(h / "test1");
+      spill(h / "test1/ss_zeb.dat", test1_scores);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(old.c_str(), &before), 0);
+
+    std::vector<std::string> words;
+    if (c.start == kTest2) words = {"--test", "2"};
+    if (c.start == kOwnDir) words = {"--dir", dir_.file("own")};
+    RunResult r = launch(words, "Space dump Esc", {});
+    EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.err;
+    ASSERT_FALSE(r.screens.empty()) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err, c.err.empty() ? "" : c.err + old.string() + "\n") << c.what;
+    EXPECT_EQ(slurp(h / "zeb_menu"), "#!/bin/sh\nexit 3\n") << c.what;
+    if (c.moves) {
+      EXPECT_FALSE(fs::exists(old)) << c.what;
+      EXPECT_EQ(slurp(h / "test1/ss_zeb.dat"), kOldScores) << c.what;
+      struct stat moved {};
+      ASSERT_EQ(stat((h / "test1/ss_zeb.dat").c_str(), &moved), 0);
+      EXPECT_EQ(moved.st_ino, before.st_ino) << c.what;
+      EXPECT_EQ(moved.st_nlink, 1u) << c.what;
+      EXPECT_EQ(r.screens.front().contains("Maria Lopez"), c.start == kTest1) << c.what;
+    } else {
+      EXPECT_EQ(slurp(old), kOldScores) << c.what;
+      EXPECT_EQ(fs::is_symlink(old), c.old_is_link) << c.what;
+      if (c.test1_has_scores) {
+        EXPECT_EQ(slurp(h / "test1/ss_zeb.dat"), test1_scores) << c.what;
+      }
+      EXPECT_FALSE(r.screens.front().contains("Maria Lopez")) << c.what;
+    }
+    if (c.start == kOwnDir) {
+      EXPECT_FALSE(fs::exists(h / "test1")) << c.what;
+    }
+  }
 }
 
 // Which directory is the course directory, from the settings.
@@ -207,8 +354,8 @@ TEST_F(Installed, CourseDirectoryComesFromTheSettings) {
     RunResult r = launch({"--prepare"}, "", c.env);
     EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
     EXPECT_TRUE(r.screens.empty()) << c.what << ": --prepare starts nothing";
-    EXPECT_TRUE(fs::exists(fs::path(c.expected) / "ss_zeb.dat")) << c.what;
-    expect_prepared(c.expected, tree());
+    EXPECT_TRUE(fs::exists(fs::path(c.expected) / "test1/ss_zeb.dat")) << c.what;
+    expect_prepared(c.expected + "/test1", tree());
     fs::remove_all(c.expected);
   }
 }
@@ -216,9 +363,10 @@ TEST_F(Installed, CourseDirectoryComesFromTheSettings) {
 // A course directory from an older version: stale course files and
 // programs, a missing help file, a student's progress and files of others.
 TEST_F(Installed, StartBringsAnOlderCourseDirectoryUpToDateAndKeepsTheStudentsFiles) {
-  fs::create_directories(home());
-  fs::path h = home();
-  for (const std::string& name : course_files()) fs::copy_file(tree().course() / name, h / name);
+  fs::path h = fs::path(home()) / "test1";
+  fs::create_directories(h);
+  for (const std::string& name : course_files(1))
+    fs::copy_file(tree().course(1) / name, h / name);
   spill(h / "zebs01.dat", "an older question file\r\n");
   fs::remove(h / "menu1.hlp");
   spill(h / "zeb_s", "#!/bin/sh\nexit 3\n");
@@ -238,7 +386,7 @@ TEST_F(Installed, StartBringsAnOlderCourseDirectoryUpToDateAndKeepsTheStudentsFi
   ASSERT_FALSE(r.screens.empty()) << r.err;
   EXPECT_TRUE(r.screens.front().contains("Maria Lopez"));
   EXPECT_TRUE(r.screens.front().contains("Test Mode in progress"));
-  expect_prepared(home(), tree());
+  expect_prepared(h, tree());
   EXPECT_EQ(slurp(h / "ss_zeb.dat"), kOldScores);
   EXPECT_EQ(slurp(h / "notes.txt"), "the student's own notes\n");
   EXPECT_EQ(slurp(h / "zeb_resume.dat"), "a side file of the suite\n");
@@ -265,18 +413,35 @@ TEST_F(Installed, CommandLineConventions) {
   } cases[] = {
       {"help", {"--help"}, {}, 0, "~Usage: zeb-science [OPTION]", ""},
       {"short help", {"-h"}, {}, 0, "~--prepare ", ""},
+      {"help lists the tests", {"--help"}, {}, 0,
+       "~Tests:\n  --test 1   TEST #1 (the default)\n  --test 2   TEST #2\n", ""},
+      {"help after a test", {"--test", "2", "--help"}, {}, 0, "~--test N ", ""},
       {"version", {"--version"}, {}, 0, "zeb-science (ZEB Science) " + kVersion + "\n", ""},
       {"short version", {"-V"}, {}, 0, "zeb-science (ZEB Science) " + kVersion + "\n", ""},
       {"unknown option", {"--fast"}, {}, 2, "",
        "zeb-science: unknown word '--fast' (try: zeb-science --help)\n"},
       {"unknown word", {"start"}, {}, 2, "",
        "zeb-science: unknown word 'start' (try: zeb-science --help)\n"},
-      {"home is a file", {}, {{"ZEB_HOME", a_file}}, 1, "",
+      {"no such test", {"--test", "3"}, {}, 2, "",
+       "zeb-science: there is no test '3'; the tests are 1 and 2 (try: zeb-science --help)\n"},
+      {"a test by name", {"--test=two"}, {}, 2, "",
+       "zeb-science: there is no test 'two'; the tests are 1 and 2 (try: zeb-science --help)\n"},
+      {"an empty test", {"--test", ""}, {}, 2, "",
+       "zeb-science: there is no test ''; the tests are 1 and 2 (try: zeb-science --help)\n"},
+      {"a test without its number", {"--prepare", "--test"}, {}, 2, "",
+       "zeb-science: --test needs the number of a test (try: zeb-science --help)\n"},
+      {"a directory without its name", {"--dir"}, {}, 2, "",
+       "zeb-science: --dir needs a directory (try: zeb-science --help)\n"},
+      {"an empty directory name", {"--dir="}, {}, 2, "",
+       "zeb-science: --dir needs a directory (try: zeb-science --help)\n"},
+      {"course directory is a file", {"--dir", a_file}, {}, 1, "",
        "zeb-science: the course directory is not a directory: " + a_file + "\n"},
+      {"data directory is a file", {"--test", "2"}, {{"ZEB_HOME", a_file}}, 1, "",
+       "zeb-science: the course directory is under a file: " + a_file + "/test2\n"},
       {"home under a file", {}, {{"ZEB_HOME", a_file + "/course"}}, 1, "",
-       "zeb-science: the course directory is under a file: " + a_file + "/course\n"},
+       "zeb-science: the course directory is under a file: " + a_file + "/course/test1\n"},
       {"home cannot be made", {}, {{"ZEB_HOME", "/proc/zeb-science/course"}}, 1, "",
-       "zeb-science: the course directory cannot be created: /proc/zeb-science/course\n"},
+       "zeb-science: the course directory cannot be created: /proc/zeb-science/course/test1\n"},
   };
   for (const Case& c : cases) {
     RunResult r = launch(c.words, "Space Esc", c.env);
@@ -295,8 +460,9 @@ TEST_F(Installed, CommandLineConventions) {
 // A directory the student may not write to: as root the permission bits do
 // not bind, so the launcher runs as an unprivileged user there.
 TEST_F(Installed, UnwritableCourseDirectoryIsRefused) {
-  fs::create_directories(home());
-  fs::permissions(home(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+  std::string course = home() + "/test1";
+  fs::create_directories(course);
+  fs::permissions(course, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
   std::vector<std::string> argv;
@@ -310,9 +476,9 @@ TEST_F(Installed, UnwritableCourseDirectoryIsRefused) {
   RunResult r = zeb::testing::collect(
       dir_, zeb::testing::launch_command(dir_, argv, "Space Esc", {{"ZEB_HOME", home()}}));
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_EQ(r.err, "zeb-science: the course directory is not writable: " + home() + "\n");
+  EXPECT_EQ(r.err, "zeb-science: the course directory is not writable: " + course + "\n");
   EXPECT_TRUE(r.screens.empty());
-  EXPECT_TRUE(fs::is_empty(home()));
+  EXPECT_TRUE(fs::is_empty(course));
 }
 
 // Leaving normally is success; everything else keeps the program's code.
@@ -331,7 +497,7 @@ TEST_F(Installed, ExitCodesOfTheSuite) {
   };
   for (const Case& c : cases) {
     fs::remove_all(home());
-    if (c.damaged_scores) fs::create_directories(fs::path(home()) / "ss_zeb.dat");
+    if (c.damaged_scores) fs::create_directories(fs::path(home()) / "test1/ss_zeb.dat");
     RunResult r = launch({}, c.script, {});
     EXPECT_EQ(r.exit_code, c.exit_code) << c.what << "\n" << r.err;
     EXPECT_FALSE(r.screens.empty()) << c.what;
@@ -399,7 +565,9 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
                                  "./usr/share/doc/zeb-science/manual.txt",
                                  "./usr/share/doc/zeb-science/charts/chart1-water-intake.png"};
   for (const char* p : kPrograms) paths.push_back(std::string("./usr/libexec/zeb-science/") + p);
-  for (const std::string& name : course_files()) paths.push_back("./usr/share/zeb-science/" + name);
+  for (int test : kTests)
+    for (const std::string& name : course_files(test))
+      paths.push_back("./usr/share/zeb-science/test" + std::to_string(test) + "/" + name);
   for (const std::string& p : paths)
     EXPECT_NE(contents.find(" " + p + "\n"), std::string::npos) << p << "\n" << contents;
   EXPECT_EQ(contents.find("/tests/"), std::string::npos) << "no test in the package";
@@ -416,14 +584,19 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
   ASSERT_EQ(shell("dpkg -x " + quoted(deb) + " " + quoted(unpacked), &log), 0) << log;
   CourseDir dir(false);
   std::string home = dir.file("home");
-  RunResult r = zeb::testing::collect(
-      dir, zeb::testing::launch_command(dir, {unpacked / "usr/bin/zeb-science"}, "Space dump Esc",
-                                        {{"ZEB_HOME", home}, {"ZEB_GRAPHICS", "0"}}));
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  ASSERT_FALSE(r.screens.empty()) << r.err;
-  EXPECT_TRUE(r.screens.front().contains("ZEB SCIENCE MENU : TEST #1"));
-  EXPECT_EQ(slurp(fs::path(home) / "zeb_menu"),
-            slurp(unpacked / "usr/libexec/zeb-science/zeb_menu"));
+  for (int test : kTests) {
+    RunResult r = zeb::testing::collect(
+        dir, zeb::testing::launch_command(
+                 dir, {unpacked / "usr/bin/zeb-science", "--test", std::to_string(test)},
+                 "Space dump Esc", {{"ZEB_HOME", home}, {"ZEB_GRAPHICS", "0"}}));
+    fs::path course = fs::path(home) / ("test" + std::to_string(test));
+    EXPECT_EQ(r.exit_code, 0) << test << " " << r.err;
+    ASSERT_FALSE(r.screens.empty()) << test << " " << r.err;
+    EXPECT_TRUE(r.screens.front().contains(menu_title(test))) << test;
+    EXPECT_EQ(slurp(course / "zeb_menu"), slurp(unpacked / "usr/libexec/zeb-science/zeb_menu"));
+    for (const std::string& name : course_files(test))
+      EXPECT_EQ(slurp(course / name), slurp(built_course(test) / name)) << test << " " << name;
+  }
 }
 
 }  // namespace
