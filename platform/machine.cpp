@@ -485,6 +485,8 @@ void boot(const char* program_name) {
     set_console(make_scripted_console());
   } else if (which && std::strcmp(which, "web") == 0) {
     set_console(make_web_console());
+  } else if (which && std::strcmp(which, "reader") == 0) {
+    set_console(make_reader_console());
   } else {
     set_console(make_terminal_console());
   }

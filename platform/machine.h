@@ -68,6 +68,7 @@ void set_console(std::unique_ptr<Console> c);
 std::unique_ptr<Console> make_terminal_console();
 std::unique_ptr<Console> make_scripted_console();
 std::unique_ptr<Console> make_web_console();
+std::unique_ptr<Console> make_reader_console();
 
 // Acts on a pending stop signal: runs the stop hook and exits.
 void handle_stop_if_requested();

@@ -1,0 +1,308 @@
+// The reading console, for terminal screen readers and braille displays:
+// no cursor addressing and no redraws. At each wait it writes, as plain
+// lines on standard output, what changed on the screen; a few keys of its
+// own (Alt and a letter, which the programs ignore) read parts of the
+// screen again. Keys come from the terminal in raw mode, or, for tests,
+// from the scripted console's key script and fake clock
+// (ZEB_READER_KEYS=script).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/keydecode.h"
+#include "platform/machine.h"
+#include "platform/screen_reading.h"
+
+namespace zeb::pc {
+namespace {
+
+int64_t monotonic_ns() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Keys and the clock from a terminal in raw mode; nothing is drawn on it.
+class LineTerminal final : public Console {
+ public:
+  LineTerminal() {
+    fd_ = isatty(STDIN_FILENO) ? STDIN_FILENO : ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+      std::fprintf(stderr, "zeb: no terminal to read keys from (ZEB_READER_KEYS=script reads a script)\n");
+      std::exit(1);
+    }
+    have_termios_ = tcgetattr(fd_, &saved_) == 0;
+    if (have_termios_) {
+      struct termios raw = saved_;
+      // Keys one at a time and no echo; Ctrl+C still raises SIGINT and
+      // output keeps its line ends.
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+      raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      tcsetattr(fd_, TCSANOW, &raw);
+    }
+    // Stop signals are held back except while a wait sleeps in ppoll.
+    sigemptyset(&blocked_);
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&blocked_, sig);
+    sigprocmask(SIG_BLOCK, &blocked_, &saved_mask_);
+    wait_mask_ = saved_mask_;
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigdelset(&wait_mask_, sig);
+    time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    clock_base_ = static_cast<int64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) -
+                  monotonic_ns() / 1000000000LL;
+  }
+  ~LineTerminal() override { shutdown(0); }
+
+  int start_mode() override { return 3; }
+  bool mono() override { return false; }
+  bool graphics_available() override { return true; }
+
+  uint16_t read_key() override {
+    for (;;) {
+      act_on_stop();
+      if (!keys_.empty()) {
+        uint16_t k = keys_.front();
+        keys_.pop_front();
+        return k;
+      }
+      wait_input(-1);
+    }
+  }
+
+  bool key_waiting() override {
+    int64_t deadline = (monotonic_ns() / 1000000000LL + 1) * 1000000000LL;
+    for (;;) {
+      act_on_stop();
+      if (!keys_.empty()) return true;
+      int64_t now = monotonic_ns();
+      if (now >= deadline) return false;
+      wait_input(deadline - now);
+    }
+  }
+
+  uint32_t clock_seconds() override { return static_cast<uint32_t>(monotonic_ns() / 1000000000LL + clock_base_); }
+
+  void sleep_until(uint32_t second) override {
+    int64_t deadline = (static_cast<int64_t>(second) - clock_base_) * 1000000000LL;
+    for (;;) {
+      act_on_stop();
+      int64_t now = monotonic_ns();
+      if (now >= deadline) return;
+      wait_input(deadline - now);
+    }
+  }
+
+  void present() override {}
+  // The child takes the same raw terminal; it must be reachable by the
+  // stop signals the parent passes on.
+  void suspend() override { sigprocmask(SIG_SETMASK, &wait_mask_, nullptr); }
+  void resume() override { sigprocmask(SIG_BLOCK, &blocked_, nullptr); }
+
+  void shutdown(int) override {
+    if (shut_) return;
+    shut_ = true;
+    if (have_termios_) tcsetattr(fd_, TCSANOW, &saved_);
+    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+
+ private:
+  void act_on_stop() {
+    if (g_stop_signal == 0 || stop_returned_) return;
+    handle_stop_if_requested();
+    stop_returned_ = true;
+  }
+
+  void wait_input(int64_t timeout_ns) {
+    struct pollfd pfd {};
+    pfd.fd = fd_;
+    pfd.events = POLLIN;
+    struct timespec ts {};
+    if (timeout_ns >= 0) {
+      ts.tv_sec = static_cast<time_t>(timeout_ns / 1000000000LL);
+      ts.tv_nsec = static_cast<long>(timeout_ns % 1000000000LL);
+    }
+    int rc = ppoll(&pfd, 1, timeout_ns >= 0 ? &ts : nullptr, &wait_mask_);
+    if (rc <= 0) return;
+    unsigned char buf[256];
+    ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      // The terminal went away: the orderly way out of SIGHUP.
+      g_stop_signal = SIGHUP;
+      act_on_stop();
+      exit_program(-99);
+    }
+    decode(buf, static_cast<std::size_t>(n));
+  }
+
+  // UTF-8 to characters; Escape and a letter in one read is Alt+letter,
+  // the rest goes through the terminal console's key tables.
+  void decode(const unsigned char* bytes, std::size_t n) {
+    std::vector<term::RawInput> batch;
+    for (std::size_t i = 0; i < n;) {
+      uint32_t c = bytes[i];
+      std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+      if (len > 1 && i + len <= n) {
+        c &= (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (bytes[i + k] & 0x3F);
+      } else {
+        len = 1;
+      }
+      batch.push_back({term::InputKind::kChar, c});
+      i += len;
+    }
+    std::vector<term::RawInput> rest;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      uint32_t next = i + 1 < batch.size() ? batch[i + 1].value : 0;
+      bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+      // ESC O P and the like are function keys, not Alt+O.
+      bool sequence = next == 'O' && i + 2 < batch.size();
+      if (batch[i].value == 0x1B && letter && !sequence) {
+        flush(rest);
+        uint32_t lower = next | 0x20;
+        keys_.push_back(static_cast<uint16_t>(key::from_ascii(static_cast<unsigned char>(lower)) & 0xFF00));
+        ++i;
+        continue;
+      }
+      rest.push_back(batch[i]);
+    }
+    flush(rest);
+  }
+
+  void flush(std::vector<term::RawInput>& rest) {
+    for (uint16_t word : term::decode_batch(rest)) keys_.push_back(word);
+    rest.clear();
+  }
+
+  int fd_ = -1;
+  bool have_termios_ = false;
+  struct termios saved_ {};
+  sigset_t blocked_{};
+  sigset_t saved_mask_{};
+  sigset_t wait_mask_{};
+  int64_t clock_base_ = 0;
+  std::deque<uint16_t> keys_;
+  bool stop_returned_ = false;
+  bool shut_ = false;
+};
+
+class ReaderConsole final : public Console {
+ public:
+  explicit ReaderConsole(std::unique_ptr<Console> keys) : keys_(std::move(keys)) {}
+  ~ReaderConsole() override { shutdown(0); }
+
+  int start_mode() override { return keys_->start_mode(); }
+  bool mono() override { return keys_->mono(); }
+  bool graphics_available() override { return keys_->graphics_available(); }
+  int printer_status_override() override { return keys_->printer_status_override(); }
+
+  uint16_t read_key() override {
+    present();
+    for (;;) {
+      if (!pending_.empty()) {
+        uint16_t k = pending_.front();
+        pending_.pop_front();
+        return k;
+      }
+      uint16_t k = keys_->read_key();
+      if (k == 0) return 0;
+      if (!own_key(k)) return k;
+    }
+  }
+
+  bool key_waiting() override {
+    present();
+    for (;;) {
+      if (!pending_.empty()) return true;
+      if (!keys_->key_waiting()) return false;
+      uint16_t k = keys_->read_key();
+      if (k == 0) return false;
+      if (!own_key(k)) {
+        pending_.push_back(k);
+        return true;
+      }
+    }
+  }
+
+  uint32_t clock_seconds() override { return keys_->clock_seconds(); }
+  void sleep_until(uint32_t second) override {
+    present();
+    keys_->sleep_until(second);
+  }
+
+  void present() override {
+    if (shut_) return;
+    say(reader_.update(reading::Snapshot::of_machine()));
+  }
+
+  void suspend() override {
+    present();
+    keys_->suspend();
+  }
+  // Back from a program: its screen is read again as a whole.
+  void resume() override {
+    keys_->resume();
+    reader_.forget();
+  }
+
+  void shutdown(int code) override {
+    if (shut_) return;
+    present();
+    shut_ = true;
+    keys_->shutdown(code);
+  }
+
+ private:
+  bool own_key(uint16_t k) {
+    if (!reading::ScreenReader::is_reader_key(k)) return false;
+    say(reader_.answer(k));
+    return true;
+  }
+
+  static void say(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    if (!text.empty()) write_all(STDOUT_FILENO, text);
+  }
+
+  std::unique_ptr<Console> keys_;
+  reading::ScreenReader reader_;
+  std::deque<uint16_t> pending_;
+  bool shut_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> make_reader_console() {
+  const char* from = std::getenv("ZEB_READER_KEYS");
+  if (from && std::strcmp(from, "script") == 0) return std::make_unique<ReaderConsole>(make_scripted_console());
+  return std::make_unique<ReaderConsole>(std::make_unique<LineTerminal>());
+}
+
+}  // namespace zeb::pc
