@@ -33,8 +33,8 @@ struct ScoreRecord {
 };
 
 void READ_SCORES(ScoreRecord& record);
-// READ_SCORES without the removal of stale temporary files, for a reader
-// from outside (the class progress page) while a program may be writing.
+// READ_SCORES without the sweep of stale temporary files: a reader from
+// outside the suite (the class progress page) leaves the directory as it is.
 void read_score_file(ScoreRecord& record);
 void WRITE_SCORES(const ScoreRecord& record);
 
