@@ -1,6 +1,9 @@
-// The emulated PC's display and keyboard on a real terminal, through
-// ncursesw. Video memory is pushed to the terminal only when the program
-// waits, and only the cells that changed.
+// The emulated PC's display and keyboard on a real terminal. ncursesw reads
+// the keys, knows the terminal's size and describes it; the cells are sent
+// by this console itself, from the terminal's description, only when the
+// program waits and only where they changed, with the least cursor motion
+// and attribute setting, since curses resets the attributes after every
+// refresh. The characters sent fit the terminal's character set.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -29,7 +32,9 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include "platform/child_terminfo.h"
 #include "platform/cp437.h"
+#include "platform/glyphs.h"
 #include "platform/keydecode.h"
 #include "platform/machine.h"
 #include "platform/process.h"
@@ -79,52 +84,6 @@ bool env_set(const char* name) {
   return v != nullptr && v[0] != '\0';
 }
 
-void ensure_utf8_locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
-  // The glyphs need a UTF-8 locale; without one curses prints nothing.
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-// Runs a program with stdout to `out_fd` (or /dev/null when -1) and waits.
-bool run_tool(const std::vector<std::string>& argv, int out_fd) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (out_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&fa, out_fd, STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  clean_signals_for_spawn(&attr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string read_all(int fd) {
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  return text;
-}
 
 // A terminal name safe to pass on and to use as a file name.
 bool plain_term_name(const std::string& name) {
@@ -137,19 +96,50 @@ bool plain_term_name(const std::string& name) {
   return name[0] != '.' && name[0] != '-';
 }
 
-std::string terminfo_string(const char* cap);  // at the end: term.h's macros stay out of the way
+// At the end: term.h's macros stay out of the way.
+std::string terminfo_string(const char* cap);
+std::string terminfo_param(const char* cap, int a);
+std::string terminfo_param(const char* cap, int a, int b);
+bool terminfo_flag(const char* cap);
 
+constexpr uint8_t kBold = 1, kBlink = 2, kUnderline = 4, kReverse = 8;
+
+// One terminal cell as sent: the character (or the letter of the terminal's
+// line-drawing set), the colours (-1 on a display without colour) and the
+// attributes.
 struct ShownCell {
-  wchar_t ch = 0;
-  attr_t attrs = 0;
-  short pair = -1;
+  char32_t ch = 0;
+  char line_drawing = 0;
+  short fg = -1, bg = -1;
+  uint8_t flags = 0;
   bool operator==(const ShownCell&) const = default;
+  bool same_style(const ShownCell& o) const {
+    return fg == o.fg && bg == o.bg && flags == o.flags;
+  }
 };
+
+// The parts of an attribute change that are plain ECMA-48 SGR sequences
+// (ESC [ ... m) become one.
+void append_merged_sgr(std::string& out, const std::vector<std::string>& parts) {
+  std::string merged;
+  for (const std::string& p : parts) {
+    bool plain = p.size() > 3 && p[0] == '\x1b' && p[1] == '[' && p.back() == 'm' &&
+                 p.find_first_not_of("0123456789;", 2) == p.size() - 1;
+    if (!plain) {
+      if (!merged.empty()) out += merged + "m";
+      merged.clear();
+      out += p;
+      continue;
+    }
+    merged += merged.empty() ? p.substr(0, p.size() - 1) : ";" + p.substr(2, p.size() - 3);
+  }
+  if (!merged.empty()) out += merged + "m";
+}
 
 class TerminalConsole final : public Console {
  public:
   TerminalConsole() {
-    ensure_utf8_locale();
+    std::setlocale(LC_CTYPE, "");
     open_terminal();
     block_signals();
     install_handlers();
@@ -169,7 +159,17 @@ class TerminalConsole final : public Console {
     meta(stdscr, TRUE);
     set_escdelay(25);  // a lone Escape must act at once, not after a second
     setup_colours();
-    blocks_ = env_set("ZEB_BLOCKS") && std::strcmp(std::getenv("ZEB_BLOCKS"), "0") != 0;
+    load_capabilities();
+    term::RenderingInputs rendering;
+    rendering.codeset = nl_langinfo(CODESET);
+    rendering.term = std::getenv("TERM");
+    rendering.charset = std::getenv("ZEB_CHARSET");
+    rendering.blocks = std::getenv("ZEB_BLOCKS");
+    rendering.has_line_drawing = !smacs_.empty() && !rmacs_.empty() && has_acs_map_;
+    rendering_ = term::choose_rendering(rendering);
+    // Curses clears the screen once; from then on the cells are ours.
+    refresh();
+    enable_line_drawing();
     std::string reset = terminfo_string("sgr0") + terminfo_string("cnorm") + terminfo_string("rmcup");
     if (reset.size() < sizeof g_crash_reset) {
       std::memcpy(g_crash_reset, reset.data(), reset.size());
@@ -191,6 +191,10 @@ class TerminalConsole final : public Console {
   bool graphics_available() override { return true; }
 
   uint16_t read_key() override {
+    drain();
+    // The cursor shows where the program waits for the student's key; a
+    // key already typed is read at once, with the screen as it is.
+    if (too_small() || keys_.empty()) cursor_wanted_ = true;
     present();
     for (;;) {
       act_on_stop();
@@ -205,6 +209,8 @@ class TerminalConsole final : public Console {
   }
 
   bool key_waiting() override {
+    // A program that polls, as the test's clock does, shows no cursor.
+    cursor_wanted_ = false;
     present();
     int64_t deadline = (monotonic_ns() / 1000000000LL + 1) * 1000000000LL;
     for (;;) {
@@ -223,6 +229,7 @@ class TerminalConsole final : public Console {
   }
 
   void sleep_until(uint32_t second) override {
+    cursor_wanted_ = false;
     present();
     int64_t deadline = (static_cast<int64_t>(second) - clock_base_) * 1000000000LL;
     for (;;) {
@@ -242,28 +249,35 @@ class TerminalConsole final : public Console {
     }
     if (notice_shown_) {
       notice_shown_ = false;
-      erase();
-      shown_valid_ = false;
+      take_back_from_curses();
     }
     const Machine& m = machine();
+    bool cursor = cursor_wanted_ && cursor_shown_by(m);
+    out_text_.clear();
+    // Hidden before the cells change, so that it does not run across them.
+    if (!cursor) set_cursor_visible(false);
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kCols; ++c) {
         ShownCell cell = cell_at(m, r, c);
         ShownCell& shown = shown_[static_cast<size_t>(r * kCols + c)];
         if (shown_valid_ && shown == cell) continue;
         shown = cell;
-        draw(r, c, cell);
+        send_cell(r, c, cell);
       }
     }
     shown_valid_ = true;
-    place_cursor(m);
-    refresh();
+    if (cursor) {
+      move_to(m.cursor_row, m.cursor_col);
+      set_cursor_visible(true);
+    }
+    send_out();
   }
 
   void suspend() override {
     if (!active_ || suspended_) return;
     present();
     prepare_child_terminfo();
+    hand_to_curses();
     def_prog_mode();
     if (handover_in_place_) {
       // The child draws on the alternate screen we are on: no flash.
@@ -286,9 +300,9 @@ class TerminalConsole final : public Console {
     keypad(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    shown_cursor_ = -1;
-    shown_valid_ = false;
-    clearok(curscr, TRUE);
+    cursor_visible_ = -1;
+    take_back_from_curses();
+    enable_line_drawing();  // the child may have left another set
     g_winch = 1;  // the window may have been resized meanwhile
     apply_resize();
   }
@@ -297,11 +311,14 @@ class TerminalConsole final : public Console {
     if (!active_) return;
     active_ = false;
     g_crash_reset_len = 0;
+    hand_to_curses();
+    out_text_ = cnorm_;
+    send_out();
     curs_set(1);
     endwin();
     std::fflush(out_);
     restore_signals();
-    if (!terminfo_dir_.empty()) {
+    if (terminfo_temporary_ && !terminfo_dir_.empty()) {
       std::error_code ec;
       std::filesystem::remove_all(terminfo_dir_, ec);
       terminfo_dir_.clear();
@@ -386,12 +403,19 @@ class TerminalConsole final : public Console {
 
   ShownCell styled(char32_t glyph, const CellStyle& s) const {
     ShownCell cell;
-    cell.ch = static_cast<wchar_t>(s.invisible ? U' ' : glyph);
-    if (s.bold) cell.attrs |= A_BOLD;
-    if (s.blink) cell.attrs |= A_BLINK;
-    if (s.underline) cell.attrs |= A_UNDERLINE;
-    if (s.reverse) cell.attrs |= A_REVERSE;
-    cell.pair = mono_ ? 0 : term::pair_for(s.fg, s.bg, colours_);
+    term::ShownGlyph g = term::shown_glyph(s.invisible ? U' ' : glyph, rendering_);
+    cell.ch = g.ch;
+    // A letter the terminal's set lacks leaves the plain character.
+    if (g.line_drawing != 0 && acs_map_[static_cast<unsigned char>(g.line_drawing) & 0x7F] != 0)
+      cell.line_drawing = g.line_drawing;
+    if (s.bold) cell.flags |= kBold;
+    if (s.blink) cell.flags |= kBlink;
+    if (s.underline) cell.flags |= kUnderline;
+    if (s.reverse) cell.flags |= kReverse;
+    if (!mono_) {
+      cell.fg = s.fg;
+      cell.bg = s.bg;
+    }
     return cell;
   }
 
@@ -415,41 +439,203 @@ class TerminalConsole final : public Console {
     uint8_t px[8][4];
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 4; ++x) px[y][x] = static_cast<uint8_t>(pixel(4 * c + x, 8 * r + y));
-    term::PictureCell pc = blocks_ ? term::half_block_cell(px) : term::braille_cell(px);
+    term::PictureCell pc = rendering_.picture == term::PictureGlyphs::kBraille
+                               ? term::braille_cell(px)
+                               : term::half_block_cell(px);
     // A monochrome display shows the picture in its one colour.
     uint8_t attr = (mono_ && pc.glyph != U' ') ? 0x07 : pc.attr;
     return styled(pc.glyph, text_style(attr, false));
   }
 
-  void draw(int r, int c, const ShownCell& cell) {
-    wchar_t text[2] = {cell.ch, 0};
-    cchar_t cc;
-    setcchar(&cc, text, cell.attrs, cell.pair, nullptr);
-    mvadd_wch(r, c, &cc);
+  // ---- Output ----
+
+  void load_capabilities() {
+    cup_ = terminfo_string("cup");
+    hpa_ = terminfo_string("hpa");
+    vpa_ = terminfo_string("vpa");
+    sgr0_ = terminfo_string("sgr0");
+    setaf_ = terminfo_string("setaf");
+    setab_ = terminfo_string("setab");
+    bold_ = terminfo_string("bold");
+    blink_ = terminfo_string("blink");
+    smul_ = terminfo_string("smul");
+    rev_ = terminfo_string("rev");
+    smacs_ = terminfo_string("smacs");
+    rmacs_ = terminfo_string("rmacs");
+    civis_ = terminfo_string("civis");
+    cnorm_ = terminfo_string("cnorm");
+    enacs_ = terminfo_string("enacs");
+    std::string acsc = terminfo_string("acsc");
+    for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
+      unsigned char from = static_cast<unsigned char>(acsc[i]);
+      if (from < 0x80) acs_map_[from] = acsc[i + 1];
+      has_acs_map_ = true;
+    }
+    // A terminal that scrolls when its last cell is written never gets it.
+    skip_last_cell_ = terminfo_flag("am") && !terminfo_flag("xenl");
   }
 
-  void set_cursor_visible(int visible) {
-    if (shown_cursor_ == visible) return;
-    curs_set(visible);
-    shown_cursor_ = visible;
+  // Some terminals reach their line-drawing set only once told where it is.
+  void enable_line_drawing() {
+    if (!rendering_.line_drawing) return;
+    out_text_ = enacs_;
+    send_out();
   }
 
-  void place_cursor(const Machine& m) {
+  // What the terminal shows is no longer known: after curses drew, or a
+  // child ran.
+  void forget_terminal_state() {
+    shown_valid_ = false;
+    style_known_ = false;
+    at_row_ = at_col_ = -1;
+  }
+
+  // Curses draws next (the notice, its own ending): the attributes go back
+  // to normal, which curses takes them to be, and its idea of the cursor is
+  // set to where the cursor really is.
+  void hand_to_curses() {
+    out_text_ = sgr0_;
+    send_out();
+    mvcur(at_row_, at_col_, LINES - 1, 0);
+    forget_terminal_state();
+  }
+
+  // Curses clears the screen and sends what it keeps back (the keypad
+  // mode); then every cell is drawn again.
+  void take_back_from_curses() {
+    clearok(curscr, TRUE);
+    erase();
+    refresh();
+    forget_terminal_state();
+  }
+
+  void send_out() {
+    const char* p = out_text_.data();
+    size_t left = out_text_.size();
+    while (left > 0) {
+      ssize_t n = ::write(g_tty_fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    out_text_.clear();
+  }
+
+  void set_cursor_visible(bool visible) {
+    int want = visible ? 1 : 0;
+    if (cursor_visible_ == want) return;
+    out_text_ += visible ? cnorm_ : civis_;
+    cursor_visible_ = want;
+  }
+
+  bool cursor_shown_by(const Machine& m) const {
     bool text = m.mode == 2 || m.mode == 3 || m.mode == 7;
     bool hidden = m.cursor_start > m.cursor_end || (m.cursor_start & 0x20) != 0;
     bool inside = m.cursor_row >= 0 && m.cursor_row < kRows && m.cursor_col >= 0 && m.cursor_col < kCols;
-    if (!text || hidden || !inside) {
-      set_cursor_visible(0);
-      return;
+    return text && !hidden && inside;
+  }
+
+  // The shortest way there of an absolute move, a move along the row or
+  // the column, or, a few cells ahead on the row, writing those cells again.
+  void move_to(int r, int c) {
+    if (at_row_ == r && at_col_ == c) return;
+    if (at_row_ == r && at_col_ >= 0 && c > at_col_ && c - at_col_ <= 4 && shown_valid_ &&
+        style_known_) {
+      std::string again;
+      bool plain = true;
+      for (int i = at_col_; i < c && plain; ++i) {
+        const ShownCell& cell = shown_[static_cast<size_t>(r * kCols + i)];
+        plain = cell.line_drawing == 0 && cell.ch < 0x80 && cell.ch >= 0x20 &&
+                (cell.same_style(style_) || blank_fits_style(cell)) && !line_drawing_on_;
+        again += static_cast<char>(cell.ch);
+      }
+      if (plain) {
+        out_text_ += again;
+        at_col_ = c;
+        return;
+      }
     }
-    set_cursor_visible(1);
-    move(m.cursor_row, m.cursor_col);
+    std::string best = terminfo_param_cached(cup_, r, c);
+    if (at_row_ == r && !hpa_.empty()) {
+      std::string along = terminfo_param_cached(hpa_, c, -1);
+      if (!along.empty() && along.size() < best.size()) best = along;
+    }
+    if (at_col_ == c && !vpa_.empty()) {
+      std::string down = terminfo_param_cached(vpa_, r, -1);
+      if (!down.empty() && down.size() < best.size()) best = down;
+    }
+    out_text_ += best;
+    at_row_ = r;
+    at_col_ = c;
+  }
+
+  static std::string terminfo_param_cached(const std::string& cap, int a, int b) {
+    if (cap.empty()) return {};
+    return b < 0 ? terminfo_param(cap.c_str(), a) : terminfo_param(cap.c_str(), a, b);
+  }
+
+  void set_style(const ShownCell& want) {
+    std::vector<std::string> parts;
+    if (!style_known_ || (style_.flags & ~want.flags) != 0) {
+      // An attribute goes off only with all of them.
+      out_text_ += sgr0_;
+      style_ = ShownCell{};
+      style_.fg = style_.bg = -2;
+      line_drawing_on_ = false;
+      style_known_ = true;
+    }
+    uint8_t on = want.flags & ~style_.flags;
+    if (on & kBold) parts.push_back(bold_);
+    if (on & kBlink) parts.push_back(blink_);
+    if (on & kUnderline) parts.push_back(smul_);
+    if (on & kReverse) parts.push_back(rev_);
+    // The PC's black background is set as any other colour.
+    if (want.fg >= 0 && want.fg != style_.fg) parts.push_back(terminfo_param_cached(setaf_, want.fg, -1));
+    if (want.bg >= 0 && want.bg != style_.bg) parts.push_back(terminfo_param_cached(setab_, want.bg, -1));
+    append_merged_sgr(out_text_, parts);
+    style_.fg = want.fg;
+    style_.bg = want.bg;
+    style_.flags = want.flags;
+  }
+
+  // A blank shows only its background: the colour of the letters in force
+  // may stay.
+  bool blank_fits_style(const ShownCell& cell) const {
+    constexpr uint8_t kShowsInk = kUnderline | kReverse;
+    return cell.ch == U' ' && cell.line_drawing == 0 && cell.bg == style_.bg &&
+           (cell.flags & kShowsInk) == 0 && (style_.flags & kShowsInk) == 0;
+  }
+
+  void send_cell(int r, int c, const ShownCell& cell) {
+    if (skip_last_cell_ && r == LINES - 1 && c == COLS - 1) return;
+    move_to(r, c);
+    if (!style_known_ || !(cell.same_style(style_) || blank_fits_style(cell))) set_style(cell);
+    if (cell.line_drawing != 0) {
+      if (!line_drawing_on_) out_text_ += smacs_;
+      line_drawing_on_ = true;
+      out_text_ += acs_map_[static_cast<unsigned char>(cell.line_drawing) & 0x7F];
+    } else {
+      if (line_drawing_on_) out_text_ += rmacs_;
+      line_drawing_on_ = false;
+      if (rendering_.charset == term::Charset::kUtf8) {
+        cp437::append_utf8(out_text_, cell.ch);
+      } else {
+        out_text_ += static_cast<char>(cell.ch);  // fits one byte of the set
+      }
+    }
+    // After the last column the terminal's cursor is not to be relied on.
+    at_col_ = c + 1 < COLS ? c + 1 : -1;
   }
 
   void show_notice() {
+    hand_to_curses();
+    out_text_ = civis_;
+    send_out();
+    cursor_visible_ = 0;
     if (!notice_shown_) {
       notice_shown_ = true;
-      shown_valid_ = false;
+      clearok(curscr, TRUE);
     }
     erase();
     std::string text = "Please make this window at least 80 columns wide and 25 rows high. It is now " +
@@ -468,8 +654,8 @@ class TerminalConsole final : public Console {
       pos += len;
       while (pos < text.size() && text[pos] == ' ') ++pos;
     }
-    set_cursor_visible(0);
     refresh();
+    forget_terminal_state();
   }
 
   // Reads everything curses has, so that nothing stays in its read-ahead
@@ -506,8 +692,7 @@ class TerminalConsole final : public Console {
     if (ioctl(g_tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
         (ws.ws_row != LINES || ws.ws_col != COLS)) {
       resizeterm(ws.ws_row, ws.ws_col);
-      clearok(curscr, TRUE);
-      shown_valid_ = false;
+      take_back_from_curses();
     }
     present();
   }
@@ -550,89 +735,23 @@ class TerminalConsole final : public Console {
   }
 
   // A copy of the terminal description without the alternate-screen
-  // switch, so a child that starts curses draws on the screen we are on.
+  // switch, so a child that starts curses draws on the screen we are on;
+  // kept in the user's cache, so that only the first launch ever builds it.
   void prepare_child_terminfo() {
     if (child_terminfo_tried_) return;
     child_terminfo_tried_ = true;
     handover_in_place_ = false;
     const char* env_term = std::getenv("TERM");
     if (env_term == nullptr || !plain_term_name(env_term)) return;
-    std::string term_name = env_term;
     if (!has_smcup_) {
       handover_in_place_ = true;  // nothing to strip: the child shares as it is
       return;
     }
-    std::string base = std::filesystem::temp_directory_path().string() + "/zeb-terminfo-XXXXXX";
-    std::vector<char> dir(base.begin(), base.end());
-    dir.push_back('\0');
-    if (mkdtemp(dir.data()) == nullptr) return;
-    std::string dir_name = dir.data();
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      std::filesystem::remove_all(dir_name);
-      return;
-    }
-    // Read while infocmp runs: its output may not fit the pipe's buffer.
-    std::string source;
-    {
-      posix_spawn_file_actions_t fa;
-      posix_spawn_file_actions_init(&fa);
-      posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
-      posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-      std::string tool = "infocmp";
-      std::string opt1 = "-x";
-      std::string opt2 = "-1";
-      char* args[] = {tool.data(), opt1.data(), opt2.data(), term_name.data(), nullptr};
-      posix_spawnattr_t attr;
-      posix_spawnattr_init(&attr);
-      clean_signals_for_spawn(&attr);
-      pid_t pid = 0;
-      int rc = posix_spawnp(&pid, "infocmp", &fa, &attr, args, environ);
-      posix_spawn_file_actions_destroy(&fa);
-      posix_spawnattr_destroy(&attr);
-      close(fds[1]);
-      if (rc == 0) {
-        source = read_all(fds[0]);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) source.clear();
-      }
-      close(fds[0]);
-    }
-    std::string new_name = term_name + "-noca";
-    std::string filtered;
-    bool named = false;
-    size_t pos = 0;
-    while (pos < source.size()) {
-      size_t end = source.find('\n', pos);
-      if (end == std::string::npos) end = source.size();
-      std::string line = source.substr(pos, end - pos);
-      pos = end + 1;
-      std::string trimmed = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
-      if (trimmed.rfind("smcup=", 0) == 0 || trimmed.rfind("rmcup=", 0) == 0) continue;
-      if (!named && !line.empty() && line[0] != '#' && line[0] != ' ' && line[0] != '\t') {
-        size_t cut = line.find_first_of("|,");
-        line = new_name + (cut == std::string::npos ? std::string(",") : line.substr(cut));
-        named = true;
-      }
-      filtered += line + "\n";
-    }
-    std::string src_path = dir_name + "/noca.src";
-    bool ok = named;
-    if (ok) {
-      std::ofstream out(src_path);
-      out << filtered;
-      ok = static_cast<bool>(out);
-    }
-    if (ok) ok = run_tool({"tic", "-x", "-o", dir_name, src_path}, -1);
-    if (!ok) {
-      std::error_code ec;
-      std::filesystem::remove_all(dir_name, ec);
-      return;
-    }
-    terminfo_dir_ = dir_name;
-    child_term_ = new_name;
+    ChildTerminfo made = child_terminfo(env_term, default_terminfo_cache());
+    if (made.dir.empty()) return;
+    terminfo_dir_ = made.dir;
+    child_term_ = made.name;
+    terminfo_temporary_ = made.temporary;
     handover_in_place_ = true;
   }
 
@@ -643,7 +762,6 @@ class TerminalConsole final : public Console {
   bool active_ = false;
   bool suspended_ = false;
   bool mono_ = true;
-  bool blocks_ = false;
   bool has_smcup_ = false;
   int colours_ = 8;
   int64_t clock_base_ = 0;
@@ -654,13 +772,27 @@ class TerminalConsole final : public Console {
   std::array<ShownCell, kRows * kCols> shown_{};
   bool shown_valid_ = false;
   bool notice_shown_ = false;
-  int shown_cursor_ = -1;
+  // What the terminal is known to show besides the cells (-1: not known).
+  int cursor_visible_ = -1;
+  int at_row_ = -1, at_col_ = -1;
+  bool style_known_ = false;
+  ShownCell style_;
+  bool line_drawing_on_ = false;
+  bool cursor_wanted_ = false;
+  term::Rendering rendering_;
+  std::string out_text_;
+  std::string cup_, hpa_, vpa_, sgr0_, setaf_, setab_, bold_, blink_, smul_, rev_, smacs_, rmacs_,
+      civis_, cnorm_, enacs_;
+  std::array<char, 128> acs_map_{};
+  bool has_acs_map_ = false;
+  bool skip_last_cell_ = false;
   int empty_wakeups_ = 0;
   bool stop_returned_ = false;
   bool child_terminfo_tried_ = false;
   bool handover_in_place_ = false;
   std::string terminfo_dir_;
   std::string child_term_;
+  bool terminfo_temporary_ = false;
 };
 
 }  // namespace
@@ -680,5 +812,17 @@ std::string terminfo_string(const char* cap) {
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
 }
+
+std::string terminfo_param(const char* cap, int a) {
+  const char* s = tiparm(cap, a);
+  return s ? s : "";
+}
+
+std::string terminfo_param(const char* cap, int a, int b) {
+  const char* s = tiparm(cap, a, b);
+  return s ? s : "";
+}
+
+bool terminfo_flag(const char* cap) { return tigetflag(cap) > 0; }
 }  // namespace
 }  // namespace zeb::pc
