@@ -79,6 +79,7 @@ Terminal start_on_terminal(const std::string& dir) {
   t.pid = forkpty(&t.master, nullptr, nullptr, &ws);
   if (t.pid == 0) {
     setenv("TERM", "tmux-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);  // the figures are those of a UTF-8 terminal
     unsetenv("ZEB_CONSOLE");
     if (chdir(dir.c_str()) != 0) _exit(126);
     execl("./zeb_s", "exec", static_cast<char*>(nullptr));

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   }
   if (pid == 0) {
     setenv("TERM", "tmux-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);  // the figures are those of a UTF-8 terminal
     if (chdir(ZEB_DEMO_DIR) != 0) _exit(126);
     execl("./demo", "demo", static_cast<char*>(nullptr));
     _exit(127);

@@ -69,7 +69,9 @@ class Tmux {
   Tmux(const std::string& dir, const std::string& command, int width = 80, int height = 25) {
     static int counter = 0;
     socket_ = "zebterm-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    std::string inner = "cd " + shell_quote(dir) + " && " + command;
+    // A UTF-8 terminal, whatever the test run's locale; a command may set
+    // its own.
+    std::string inner = "cd " + shell_quote(dir) + " && export LC_ALL=C.UTF-8 && " + command;
     tmux("new-session -d -s s -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
          shell_quote("dash -c " + shell_quote(inner)));
   }
