@@ -322,6 +322,27 @@ bool key_waiting() {
 
 uint32_t clock_seconds() { return g_console->clock_seconds(); }
 
+int64_t Console::local_seconds() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  if (localtime_r(&now, &local) == nullptr) return static_cast<int64_t>(now);
+  return static_cast<int64_t>(now) + local.tm_gmtoff;
+}
+
+DateTime date_time() {
+  time_t t = static_cast<time_t>(g_console->local_seconds());
+  struct tm fields {};
+  DateTime d;
+  if (gmtime_r(&t, &fields) == nullptr) return d;
+  d.year = fields.tm_year + 1900;
+  d.month = fields.tm_mon + 1;
+  d.day = fields.tm_mday;
+  d.hour = fields.tm_hour;
+  d.minute = fields.tm_min;
+  d.second = fields.tm_sec;
+  return d;
+}
+
 void sleep_until(uint32_t second) {
   handle_stop_if_requested();
   g_console->sleep_until(second);

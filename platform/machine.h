@@ -47,6 +47,9 @@ class Console {
   virtual bool key_waiting() = 0;
   virtual uint32_t clock_seconds() = 0;
   virtual void sleep_until(uint32_t second) = 0;
+  // The local date and time as seconds since 1970 in local time (so that
+  // gmtime of it gives the wall clock's fields).
+  virtual int64_t local_seconds();
   // Printer status override (the scripted console's setting); -1 = none.
   virtual int printer_status_override() { return -1; }
 

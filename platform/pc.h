@@ -92,6 +92,15 @@ uint32_t clock_seconds();
 // Waits without CPU until clock_seconds() >= second. Keys stay queued.
 void sleep_until(uint32_t second);
 
+// ---- Date and time of day (DOS functions 2Ah and 2Ch) ----
+struct DateTime {
+  int year = 1970, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+// The local wall clock. The scripted console's date is a setting and its
+// time of day follows its own clock, so tests see dates they chose.
+DateTime date_time();
+
 // ---- Printer (interrupt 17h, first parallel port) ----
 // BIOS status byte: bit 7 not busy, bit 4 selected.
 uint8_t printer_status();

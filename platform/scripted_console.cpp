@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 
 #include "platform/cp437.h"
@@ -216,6 +217,18 @@ class ScriptedConsole final : public Console {
   }
 
   uint32_t clock_seconds() override { return clock_; }
+
+  // ZEB_DATE (YYYY-MM-DD, 2026-01-05 when unset) at midnight, plus the
+  // script's clock read as the seconds of that day and after it.
+  int64_t local_seconds() override {
+    int year = 2026, month = 1, day = 5;
+    if (const char* v = std::getenv("ZEB_DATE")) std::sscanf(v, "%d-%d-%d", &year, &month, &day);
+    struct tm midnight {};
+    midnight.tm_year = year - 1900;
+    midnight.tm_mon = month - 1;
+    midnight.tm_mday = day;
+    return static_cast<int64_t>(timegm(&midnight)) + clock_;
+  }
 
   void sleep_until(uint32_t second) override {
     if (second > clock_) clock_ = second;

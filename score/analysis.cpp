@@ -20,8 +20,6 @@ const char* const kTopicLabels[kShownTopics + 1] = {
 namespace {
 
 constexpr char kTag[] = "READ_SCORES";
-constexpr int kHeadingChars = 23;
-constexpr int kKeyChars = 2 * material::kQuestions;
 constexpr char LF[] = "\n";
 
 bool in_tally(int topic) { return topic >= 0 && topic < kTopicSlots; }
@@ -42,40 +40,11 @@ std::string formatted(const char* format, ...) {
 }  // namespace
 
 void read_topic_file(AnswerKey& key) {
-  pc::TextFile file;
-  if (!file.open(kTopicFileName)) screen::fatal_error(screen::kMsgCantOpen, kTag);
-  char heading[kHeadingChars + 1];
-  if (!file.gets(heading, sizeof heading)) screen::fatal_error(screen::kMsgIoError, kTag);
-  // The key is positional: whatever stands between the digits (a line end
-  // included) takes a position of its own.
-  for (int k = 0; k < kKeyChars; ++k) {
-    int ch = file.get();
-    if (ch == EOF) break;
-    int16_t value = material::digit_value(ch);
-    if (k < material::kQuestions) {
-      key.best_answers[k] = value;
-    } else {
-      key.topics[k - material::kQuestions] = value;
-    }
+  switch (material::read_answer_key(key)) {
+    case material::KeyRead::kCantOpen: screen::fatal_error(screen::kMsgCantOpen, kTag);
+    case material::KeyRead::kNoHeading: screen::fatal_error(screen::kMsgIoError, kTag);
+    case material::KeyRead::kDone: break;
   }
-  file.close();
-}
-
-Totals tally_answers(const int16_t (&answers)[material::kQuestions], const AnswerKey& key) {
-  Totals totals;
-  for (int i = 0; i < material::kQuestions; ++i) {
-    // Only a choice 1 to 4 can be right: a damaged key's 0 or 9 must not
-    // turn unanswered and skipped questions into correct ones.
-    int best = key.best_answers[i];
-    bool right = best >= 1 && best <= 4 && answers[i] == best;
-    if (right) ++totals.correct;
-    // Topics 7 to 9 only come from a damaged file; they have no slot.
-    int t = key.topics[i];
-    if (!in_tally(t)) continue;
-    ++totals.tally.questions[t];
-    if (right) ++totals.tally.correct[t];
-  }
-  return totals;
 }
 
 float overall_percent(int correct) {

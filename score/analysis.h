@@ -5,29 +5,20 @@
 #include <cstdint>
 #include <string>
 
+#include "material/answer_key.h"
 #include "material/score_file.h"
 
 namespace zeb::score {
 
-constexpr const char* kTopicFileName = "as_zeb.dat";
+constexpr const char* kTopicFileName = material::kAnswerKeyFileName;
 constexpr const char* kHelpFileName = "zeb_ss.hlp";
-constexpr int kTopicSlots = 7;  // topic numbers 0 to 6
+constexpr int kTopicSlots = material::kKeyTopicSlots;
 constexpr int kShownTopics = 3;
 
-struct AnswerKey {
-  int16_t best_answers[material::kQuestions] = {};
-  int16_t topics[material::kQuestions] = {};
-};
-
-struct TopicTally {
-  int16_t questions[kTopicSlots] = {};
-  int16_t correct[kTopicSlots] = {};
-};
-
-struct Totals {
-  int16_t correct = 0;
-  TopicTally tally;
-};
+using material::AnswerKey;
+using material::TopicTally;
+using material::Totals;
+using material::tally_answers;
 
 // Labels of topics 1 to 3, thirty characters each.
 extern const char* const kTopicLabels[kShownTopics + 1];
@@ -35,8 +26,6 @@ extern const char* const kTopicLabels[kShownTopics + 1];
 // Fills the key from the topic file in the current directory; ends the
 // program through the fatal report when the file is missing or empty.
 void read_topic_file(AnswerKey& key);
-
-Totals tally_answers(const int16_t (&answers)[material::kQuestions], const AnswerKey& key);
 
 // Percentages in single precision, as the figures are kept.
 float overall_percent(int correct);
