@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "material/exam_record.h"
+#include "material/history.h"
 #include "platform/dosfile.h"
 #include "screen/screen.h"
 
@@ -137,6 +138,7 @@ bool is_score_temp_name(const char* name) { return is_temp_name(kScoreFile, name
 void remove_stale_score_temps() {
   remove_stale_temps(kScoreFile);
   remove_stale_temps(kExamFile);
+  remove_stale_history_temps();
 }
 
 bool course_directory_writable() {
@@ -157,10 +159,13 @@ void READ_SCORES(ScoreRecord& record) {
   read_score_file(record);
 }
 
-void read_score_file(ScoreRecord& record) {
+ScoreRead try_read_score_file(ScoreRecord& record) {
   pc::TextFile file;
-  if (!file.open(kScoreFileName)) fatal_error(screen::kMsgCantOpen, "READ_SCORES");
-  if (!read_name_line(file, record.student_name)) fatal_error(screen::kMsgIoError, "READ_SCORES");
+  if (!file.open(kScoreFileName)) return ScoreRead::kCantOpen;
+  if (!read_name_line(file, record.student_name)) {
+    file.close();
+    return ScoreRead::kEmpty;
+  }
   read_number(file, record.time_left);
   read_number(file, record.time_left);
   read_number(file, record.status);
@@ -172,6 +177,15 @@ void read_score_file(ScoreRecord& record) {
     record.answers[i] = digit_value(ch);
   }
   file.close();
+  return ScoreRead::kDone;
+}
+
+void read_score_file(ScoreRecord& record) {
+  switch (try_read_score_file(record)) {
+    case ScoreRead::kCantOpen: fatal_error(screen::kMsgCantOpen, "READ_SCORES");
+    case ScoreRead::kEmpty: fatal_error(screen::kMsgIoError, "READ_SCORES");
+    case ScoreRead::kDone: break;
+  }
 }
 
 void WRITE_SCORES(const ScoreRecord& record) {

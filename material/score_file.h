@@ -37,6 +37,10 @@ void READ_SCORES(ScoreRecord& record);
 // outside the suite (the class progress page) leaves the directory as it is.
 void read_score_file(ScoreRecord& record);
 void WRITE_SCORES(const ScoreRecord& record);
+// The reading of read_score_file that never ends the program, for a
+// program that can do without the file.
+enum class ScoreRead { kDone, kCantOpen, kEmpty };
+ScoreRead try_read_score_file(ScoreRecord& record);
 
 // The status rules of the two programs that write answers.
 int16_t test_status(const ScoreRecord& record, bool time_expired);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "material/exam_record.h"
+#include "material/history.h"
 #include "material/score_file.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
@@ -69,6 +70,19 @@ void blank_field_cell(int col) {
   w.cursor_col = col;
   WINDOW_XY(kNameWindow, w.cursor_row, w.cursor_col);
   put_cell(w.top + 1 + w.cursor_row, w.left + 1 + w.cursor_col, ' ', pc::attr::kNormal);
+}
+
+// A test or tutorial in progress with anything done is an attempt of its
+// own; finished ones went to the history when they ended.
+void record_unfinished(const material::ScoreRecord& old) {
+  bool answered = false;
+  for (int16_t code : old.answers)
+    if (code != material::ANSWER_NONE) answered = true;
+  if (old.status == material::STATUS_TEST_IN_PROGRESS &&
+      (answered || old.time_left < material::kFullTestTime))
+    material::record_test_attempt(material::AttemptMode::kTestUnfinished, old);
+  if (old.status == material::STATUS_TUTORIAL_IN_PROGRESS && answered)
+    material::record_attempt(material::AttemptMode::kTutorialUnfinished, old, -1);
 }
 
 }  // namespace
@@ -155,7 +169,12 @@ void run() {
     if (name[0] != '\n') {
       show_notice("U P D A T I N G");
       std::memcpy(record.student_name, name, sizeof name);
+      // What was done since the last finished attempt goes to the history
+      // before the score file forgets it; the attempt's times with it.
+      material::ScoreRecord old;
+      const bool had_scores = material::try_read_score_file(old) == material::ScoreRead::kDone;
       material::WRITE_SCORES(record);
+      if (had_scores) record_unfinished(old);
       // The test's flags and times belong to the attempt that just ended.
       material::clear_exam_record();
       leave();

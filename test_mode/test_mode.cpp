@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "material/graph.h"
+#include "material/history.h"
 #include "material/passage.h"
 #include "material/questions.h"
 #include "material/score_file.h"
@@ -72,6 +73,8 @@ struct TestState {
   // Set once the questions have begun: from then on a stop signal saves
   // the answers as Escape would.
   bool test_running = false;
+  // The finished test is in the history once, however often it is saved.
+  bool in_history = false;
 };
 
 // The stop hook takes no argument, so it finds the run's state here.
@@ -95,6 +98,10 @@ void format_clock(char* out, std::size_t size, int seconds) {
 void write_scores(TestState& t) {
   t.record.status = test_status(t.record, t.time_expired != 0);
   WRITE_SCORES(t.record);
+  if (t.record.status == STATUS_TEST_COMPLETED && !t.in_history) {
+    t.in_history = true;
+    record_test_attempt(AttemptMode::kTest, t.record);
+  }
 }
 
 // Brings time_left up to the clock before a write that does not follow a

@@ -1,5 +1,6 @@
 // zeb_st: the tutorial driver. Resumes at the first unanswered question and
 // presents every question from there to the last.
+#include "material/history.h"
 #include "platform/command_line.h"
 #include "platform/pc.h"
 #include "tutorial/tutorial.h"
@@ -15,9 +16,16 @@ constexpr int kGraphWindow = 8;
 // The stop hook takes no argument, so it finds the run's state here.
 Tutorial* g_stopping = nullptr;
 
+// The finished tutorial is in the history once.
+bool g_in_history = false;
+
 void write_scores(Tutorial& t) {
   t.scores.status = material::tutorial_status(t.scores);
   material::WRITE_SCORES(t.scores);
+  if (t.scores.status == material::STATUS_TUTORIAL_COMPLETED && !g_in_history) {
+    g_in_history = true;
+    material::record_attempt(material::AttemptMode::kTutorial, t.scores, -1);
+  }
 }
 
 // A closed terminal or a stop signal ends the run as Escape does, so the

@@ -1,0 +1,180 @@
+// The history of attempts as the real programs write it on the scripted
+// console, in a course directory of the compiled course.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "material/answer_key.h"
+#include "material/history.h"
+#include "tests/support/scenario.h"
+
+namespace zeb::testing {
+namespace {
+
+using material::Attempt;
+using material::AttemptMode;
+
+constexpr int kExitNormal = 157;
+
+// The course directory's history, read with the suite's reader.
+std::vector<Attempt> history_of(const CourseDir& dir) {
+  return material::parse_history(dir.exists(material::kHistoryFileName)
+                                     ? dir.read(material::kHistoryFileName)
+                                     : std::string());
+}
+
+material::AnswerKey key_of(const CourseDir& dir) {
+  char old[4096];
+  EXPECT_NE(getcwd(old, sizeof old), nullptr);
+  EXPECT_EQ(chdir(dir.path().c_str()), 0);
+  material::AnswerKey key;
+  EXPECT_EQ(material::read_answer_key(key), material::KeyRead::kDone);
+  EXPECT_EQ(chdir(old), 0);
+  return key;
+}
+
+// Keys that answer question after question with the choice at `position`
+// (1-4) of the marker, whatever the question's letters; `wait` seconds on
+// the fake clock before each.
+std::string answer_all(int count, int position, int wait) {
+  std::string keys;
+  for (int q = 0; q < count; ++q) {
+    if (wait > 0) keys += "+" + std::to_string(wait) + "s ";
+    for (int i = 0; i < position; ++i) keys += "Space ";
+    keys += "Enter ";
+  }
+  return keys;
+}
+
+struct Expected {
+  int correct = 0;
+  int topic_correct[4] = {};
+  int topic_asked[4] = {};
+};
+
+Expected score_all(const material::AnswerKey& key, int answered, int position) {
+  Expected e;
+  for (int i = 0; i < material::kQuestions; ++i) {
+    const int t = key.topics[i];
+    if (t >= 1 && t <= 3) ++e.topic_asked[t];
+    if (i < answered && key.best_answers[i] == position) {
+      ++e.correct;
+      if (t >= 1 && t <= 3) ++e.topic_correct[t];
+    }
+  }
+  return e;
+}
+
+void expect_scores(const Attempt& a, const Expected& e) {
+  EXPECT_TRUE(a.scored);
+  EXPECT_EQ(a.correct, e.correct);
+  EXPECT_EQ(a.asked, 40);
+  for (int t = 1; t <= 3; ++t) {
+    EXPECT_EQ(a.topic_correct[t], e.topic_correct[t]) << "topic " << t;
+    EXPECT_EQ(a.topic_asked[t], e.topic_asked[t]) << "topic " << t;
+  }
+}
+
+void clear_as(const CourseDir& dir, const std::string& name, const std::string& date) {
+  RunResult r = run(dir, "qs_set", "y \"" + name + "\" Enter", {{"ZEB_DATE", date}});
+  ASSERT_EQ(r.exit_code, kExitNormal) << r.err;
+}
+
+TEST(HistoryOfAttempts, TwoTestsWithAClearBetweenAndTheProgressAtTheNextClear) {
+  CourseDir dir;
+  const material::AnswerKey key = key_of(dir);
+  clear_as(dir, "Ann Lee", "2026-03-02");
+  EXPECT_TRUE(history_of(dir).empty()) << "a fresh score file is no attempt";
+
+  // First test: every question on the first choice, ten seconds each; the
+  // dialog after question 40 ends it.
+  RunResult first = run(dir, "zeb_s", "Space " + answer_all(40, 1, 10) + "Esc",
+                        {{"ZEB_DATE", "2026-03-02"}, {"ZEB_CLOCK_START", "36000"}});
+  ASSERT_EQ(first.exit_code, kExitNormal) << first.err;
+  ASSERT_EQ(dir.read("ss_zeb.dat").substr(0, 9), "Ann Lee\r\n");
+  ASSERT_EQ(history_of(dir).size(), 1u);
+
+  clear_as(dir, "Ann Lee", "2026-03-09");
+  ASSERT_EQ(history_of(dir).size(), 1u) << "a finished test is recorded once";
+
+  // Second test, a week later: the second choice everywhere.
+  RunResult second = run(dir, "zeb_s", "Space " + answer_all(40, 2, 5) + "Esc",
+                         {{"ZEB_DATE", "2026-03-09"}, {"ZEB_CLOCK_START", "50400"}});
+  ASSERT_EQ(second.exit_code, kExitNormal) << second.err;
+
+  // A third one left after three questions, then the clear that ends it.
+  clear_as(dir, "Ann Lee", "2026-03-10");
+  RunResult third = run(dir, "zeb_s", "Space " + answer_all(3, 3, 20) + "Esc",
+                        {{"ZEB_DATE", "2026-03-10"}});
+  ASSERT_EQ(third.exit_code, kExitNormal) << third.err;
+  clear_as(dir, "Bo", "2026-03-11");
+
+  const std::vector<Attempt> h = history_of(dir);
+  ASSERT_EQ(h.size(), 3u) << dir.read(material::kHistoryFileName);
+  const std::string text = dir.read(material::kHistoryFileName);
+  EXPECT_EQ(text.substr(0, 28), "H1 2026-03-02 10:06:40 test ") << text;
+
+  EXPECT_EQ(h[0].mode, AttemptMode::kTest);
+  EXPECT_EQ(h[0].name, "Ann Lee");
+  EXPECT_EQ(h[0].when.day, 2);
+  EXPECT_EQ(h[0].seconds_used, 400);
+  expect_scores(h[0], score_all(key, 40, 1));
+  EXPECT_EQ(h[0].answers[0], 1);
+  EXPECT_EQ(h[0].answers[39], 1);
+
+  EXPECT_EQ(h[1].mode, AttemptMode::kTest);
+  EXPECT_EQ(h[1].when.year, 2026);
+  EXPECT_EQ(h[1].when.month, 3);
+  EXPECT_EQ(h[1].when.day, 9);
+  EXPECT_EQ(h[1].when.hour, 14);
+  EXPECT_EQ(h[1].when.minute, 3);
+  EXPECT_EQ(h[1].when.second, 20);
+  EXPECT_EQ(h[1].seconds_used, 200);
+  expect_scores(h[1], score_all(key, 40, 2));
+
+  EXPECT_EQ(h[2].mode, AttemptMode::kTestUnfinished);
+  EXPECT_EQ(h[2].when.day, 11) << "recorded when the score file was cleared";
+  EXPECT_EQ(h[2].name, "Ann Lee");
+  EXPECT_EQ(h[2].seconds_used, 60);
+  expect_scores(h[2], score_all(key, 3, 3));
+  EXPECT_EQ(h[2].answers[2], 3);
+  EXPECT_EQ(h[2].answers[3], 0);
+}
+
+TEST(HistoryOfAttempts, AFinishedTutorialAndAnEmptyClearedOne) {
+  CourseDir dir;
+  clear_as(dir, "Cy", "2026-04-01");
+  // Nothing done in the tutorial: the clear records nothing.
+  RunResult idle = run(dir, "zeb_st", "Space Esc");
+  ASSERT_EQ(idle.exit_code, kExitNormal);
+  clear_as(dir, "Cy", "2026-04-01");
+  EXPECT_TRUE(history_of(dir).empty());
+
+  // Every question's first try on the first choice and, where that is
+  // wrong, the second try on the second.
+  const material::AnswerKey key = key_of(dir);
+  std::string keys = "Space ";
+  for (int i = 0; i < material::kQuestions; ++i) {
+    const int best = key.best_answers[i];
+    keys += "Enter Space ";  // first try on the first place, then go on
+    if (best != 1) {
+      keys += "Enter Space ";  // the second try takes the next free place
+      if (best != 2) keys += "Space ";  // and the best answer shown after two
+    }
+  }
+  RunResult done = run(dir, "zeb_st", keys + "Esc", {{"ZEB_DATE", "2026-04-02"}});
+  ASSERT_EQ(done.exit_code, kExitNormal) << done.last().str();
+  ASSERT_EQ(dir.read("ss_zeb.dat").substr(0, 17), "Cy\r\n2100\r\n2100\r\n8") << dir.read("ss_zeb.dat");
+  const std::vector<Attempt> h = history_of(dir);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].mode, AttemptMode::kTutorial);
+  EXPECT_EQ(h[0].when.month, 4);
+  EXPECT_EQ(h[0].seconds_used, -1);
+  EXPECT_FALSE(h[0].timed);
+  expect_scores(h[0], score_all(key, 40, 1));
+}
+
+}  // namespace
+}  // namespace zeb::testing
