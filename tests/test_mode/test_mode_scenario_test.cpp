@@ -36,6 +36,16 @@ int marker_position(const Screen& s) {
   return found;
 }
 
+// The status window's message (row 18) and the key line under it.
+constexpr char kContinueKeys[] = "<SPACE BAR> CONTINUE";
+constexpr char kReviewKeys[] = "<SPACE BAR> REVIEW TEST :  <ESC> EXIT";
+
+void expect_status_window(const Screen& s, const std::string& message, const std::string& keys) {
+  EXPECT_EQ(s.text(18, 11, 34), message) << s.str();
+  const int col = keys == kReviewKeys ? 18 : 26;
+  EXPECT_EQ(s.text(23, col, static_cast<int>(keys.size())), keys) << s.str();
+}
+
 std::vector<const Screen*> dumps(const RunResult& r) {
   std::vector<const Screen*> out;
   for (const Screen& s : r.screens)
@@ -152,9 +162,8 @@ TEST_F(TestModeFixture, EveryCodeSetShowsTestCompletedAndLeavesTheFileAlone) {
   EXPECT_TRUE(d[0]->contains("HELP PAGE ZERO"));
   // Keys other than Space leave the message up.
   for (const Screen* s : {d[1], d[2]}) {
-    EXPECT_EQ(s->text(18, 11, 34), "                 -TEST COMPLETED- ") << s->str();
+    expect_status_window(*s, "                 -TEST COMPLETED- ", kContinueKeys);
     EXPECT_EQ(s->attr(18, 28), 0x0C);
-    EXPECT_EQ(s->text(23, 26, 20), "<SPACE BAR> CONTINUE");
     EXPECT_EQ(s->text(16, 10, 1), "╔");
     EXPECT_TRUE(s->contains(" SESSION STATUS "));
   }
@@ -191,8 +200,7 @@ TEST_F(TestModeFixture, F3OnQuestionOneShowsFirstQuestionThenQuestionOne) {
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
   ASSERT_EQ(d.size(), 2u);
-  EXPECT_EQ(d[0]->text(18, 11, 34), "                 -FIRST QUESTION- ") << d[0]->str();
-  EXPECT_EQ(d[0]->text(23, 26, 20), "<SPACE BAR> CONTINUE");
+  expect_status_window(*d[0], "                 -FIRST QUESTION- ", kContinueKeys);
   EXPECT_EQ(shown_question(*d[1]), 1);
   EXPECT_FALSE(d[1]->contains("SESSION STATUS"));
   EXPECT_EQ(scores().answers, codes(""));
@@ -213,8 +221,7 @@ TEST_F(TestModeFixture, PastQuestionFortyTheDialogWaitsForSpaceOrEscape) {
   ASSERT_EQ(d.size(), 3u);
   // Keys other than Space and Escape leave the dialog up; Escape is the other test's.
   for (const Screen* s : {d[0], d[1]}) {
-    EXPECT_EQ(s->text(18, 11, 34), "                  -LAST QUESTION- ") << s->str();
-    EXPECT_EQ(s->text(23, 18, 37), "<SPACE BAR> REVIEW TEST :  <ESC> EXIT");
+    expect_status_window(*s, "                  -LAST QUESTION- ", kReviewKeys);
   }
   EXPECT_EQ(shown_question(*d[2]), 1);
   EXPECT_EQ(scores().status, 4);
@@ -246,34 +253,41 @@ TEST_F(TestModeFixture, EscapeAtLastQuestionWritesStatusFour) {
   EXPECT_EQ(f.name, "STUDENT");
 }
 
-TEST(TestModeShortFile, AFourthFileOfSixQuestionsEndsAfterQuestionThirtySix) {
+// A fourth file of six questions: the course ends after question 36,
+// whether the walk gets there or a resume starts past it.
+struct ShortFileCase {
+  const char* name;
+  int answered;            // codes before this run
+  std::string script;      // after the help page
+  std::vector<int> shown;  // each dump: the question on screen, 0 for the last-question dialog
+};
+
+class TestModeShortFile : public ::testing::TestWithParam<ShortFileCase> {};
+
+TEST_P(TestModeShortFile, EndsWhereTheFourthFileEnds) {
+  const ShortFileCase& c = GetParam();
   CourseDir dir(false);
   FixtureCourse course;
   course.questions_in_file4 = 6;
   write_fixture_course(dir, course);
-  dir.write_scores("STUDENT", 2100, 1, codes(std::string(35, '1')));
-  RunResult r = run(dir, "zeb_s", "Space dump s dump Space dump Esc");
+  dir.write_scores("STUDENT", 2100, 1, codes(std::string(static_cast<std::size_t>(c.answered), '1')));
+  RunResult r = run(dir, "zeb_s", "Space " + c.script + " Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
-  ASSERT_EQ(d.size(), 3u);
-  EXPECT_EQ(shown_question(*d[0]), 36);
-  EXPECT_TRUE(d[1]->contains("-LAST QUESTION-")) << d[1]->str();
-  EXPECT_EQ(shown_question(*d[2]), 1);
+  ASSERT_EQ(d.size(), c.shown.size());
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    if (c.shown[i] == 0)
+      EXPECT_TRUE(d[i]->contains("-LAST QUESTION-")) << d[i]->str();
+    else
+      EXPECT_EQ(shown_question(*d[i]), c.shown[i]) << d[i]->str();
+  }
 }
 
-TEST(TestModeShortFile, ResumingWhereTheFourthFileHasNoQuestionGoesPastTheEnd) {
-  CourseDir dir(false);
-  FixtureCourse course;
-  course.questions_in_file4 = 6;
-  write_fixture_course(dir, course);
-  dir.write_scores("STUDENT", 2100, 1, codes(std::string(36, '1')));
-  RunResult r = run(dir, "zeb_s", "Space dump Space dump Esc");
-  ASSERT_EQ(r.exit_code, kExitRegular);
-  auto d = dumps(r);
-  ASSERT_EQ(d.size(), 2u);
-  EXPECT_TRUE(d[0]->contains("-LAST QUESTION-")) << d[0]->str();
-  EXPECT_EQ(shown_question(*d[1]), 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Walks, TestModeShortFile,
+    ::testing::Values(ShortFileCase{"AnsweringQuestionThirtySix", 35, "dump s dump Space dump", {36, 0, 1}},
+                      ShortFileCase{"ResumingPastTheEnd", 36, "dump Space dump", {0, 1}}),
+    [](const ::testing::TestParamInfo<ShortFileCase>& c) { return std::string(c.param.name); });
 
 // ---- Answers ----
 
@@ -367,8 +381,7 @@ TEST_F(TestModeFixture, TheClockTicksAndExpiresOnlyWhenItPassesTheDeadline) {
   EXPECT_EQ(d[1]->text(1, 56, 16), "TIME LEFT:  0:00");
   EXPECT_FALSE(d[1]->contains("TIME EXPIRED"));
   for (const Screen* s : {d[2], d[3]}) {
-    EXPECT_EQ(s->text(18, 11, 34), "                  -TIME EXPIRED-  ") << s->str();
-    EXPECT_EQ(s->text(23, 26, 20), "<SPACE BAR> CONTINUE");
+    expect_status_window(*s, "                  -TIME EXPIRED-  ", kContinueKeys);
   }
   ScoreFile f = scores();
   EXPECT_EQ(f.status, 4);  // even with question 40 unanswered
