@@ -29,9 +29,12 @@ constexpr int kResultOptions = -99;   // Escape: back to the options
 constexpr int kResultNext = -98;      // Space
 constexpr int kResultPrevious = -97;  // F3
 
+// A question file that cannot be read ends the program with the reader's report.
+inline void question_file_failed(pc::ReadStatus status) { screen::check_read(status, "READ_FILE"); }
+
 // Everything the program keeps for its run.
 struct Program {
-  Program() : cursor(questions, material::ReadFileOptions{nullptr, true}) {}
+  Program() : cursor(questions, material::ReadFileOptions{nullptr, true}, question_file_failed) {}
   material::ScoreRecord record;
   material::QuestionFile questions;
   material::PassageState passage;

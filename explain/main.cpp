@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
   screen::MAKE_WINDOW(explain::kSearchWindow, "", 0, 0, 24, 78, 0);
 
   material::READ_SCORES(prog.record);
-  screen::HELP_FILE(prog.help, "zeb_sx.hlp");
+  screen::check_read(screen::HELP_FILE(prog.help, "zeb_sx.hlp"), "HELP_FILE");
   explain::run_option_loop(prog);
 }

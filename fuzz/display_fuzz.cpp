@@ -5,7 +5,7 @@
 #include "platform/pc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zeb::fuzz::boot_once(false);
+  zeb::fuzz::boot_once();
   zeb::fuzz::write_file("zeblogo.pic", data, size);
   zeb::menu::load_logo();
   if (zeb::pc::get_mode() != 4) __builtin_trap();

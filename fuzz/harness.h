@@ -13,7 +13,7 @@
 
 namespace zeb::fuzz {
 
-inline void boot_once(bool full_windows) {
+inline void boot_once() {
   static bool booted = false;
   if (booted) return;
   booted = true;
@@ -24,7 +24,6 @@ inline void boot_once(bool full_windows) {
   setenv("ZEB_DUMP", "/dev/null", 1);
   screen::start_up(screen::StartupOptions{"fuzz", false, true, screen::kPassageScroll, nullptr});
   screen::begin_screen();
-  (void)full_windows;
 }
 
 inline void write_file(const char* name, const uint8_t* data, size_t size) {

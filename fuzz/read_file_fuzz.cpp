@@ -8,19 +8,16 @@ namespace s = zeb::screen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static m::QuestionFile* file = nullptr;
-  zeb::fuzz::boot_once(true);
+  zeb::fuzz::boot_once();
   if (!file) {
     file = new m::QuestionFile;
     s::MAKE_WINDOW(1, "", 10, 1, 22, 77, 1);
     s::show_window(1, 1);
   }
-  // A file that may hold more lines than a question file ends the program
-  // with the reader's report, by design: such inputs are left out.
-  std::size_t newlines = 0;
-  for (std::size_t i = 0; i < size; ++i) newlines += data[i] == '\n';
-  if (newlines + size / (m::kQuestionSlotBytes - 1) + 1 > m::kQuestionFileMaxLines) return 0;
   zeb::fuzz::write_file("zebs01.dat", data, size);
-  m::READ_FILE(*file, "zebs01.dat", m::ReadFileOptions{nullptr, (size & 1) != 0});
+  if (m::READ_FILE(*file, "zebs01.dat", m::ReadFileOptions{nullptr, (size & 1) != 0}) !=
+      zeb::pc::ReadStatus::kOk)
+    return 0;
   for (int k = 0; k < m::kQuestionsPerFile; ++k) {
     int start = file->question_start[k];
     if (start == 0) break;

@@ -6,7 +6,7 @@
 namespace sc = zeb::score;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zeb::fuzz::boot_once(false);
+  zeb::fuzz::boot_once();
   if (size < 2) return 0;
   // The first 40 bytes pick the answers; the rest is the file.
   int16_t answers[40] = {};

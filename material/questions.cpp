@@ -25,17 +25,17 @@ const char* QuestionBuffer::line(int n) const {
 
 char* QuestionBuffer::slot(int n) { return data_[n]; }
 
-void READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions& options) {
+pc::ReadStatus READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions& options) {
   uint32_t started = options.deadline ? pc::clock_seconds() : 0;
   pc::TextFile in;
-  if (!in.open(file_name)) screen::fatal_error(screen::kMsgCantOpen, "READ_FILE");
+  if (!in.open(file_name)) return pc::ReadStatus::kCantOpen;
   for (int i = 1; i < kQuestionSlots; ++i) {
     char line[kQuestionSlotBytes];
     if (in.gets(line, kQuestionSlotBytes)) {
       std::memcpy(file.buffer.slot(i), line, std::strlen(line) + 1);
       continue;
     }
-    if (in.error()) screen::fatal_error(screen::kMsgIoError, "READ_FILE");
+    if (in.error()) return pc::ReadStatus::kIoError;
     in.close();
     file.buffer.set_lines(i - 1);
     std::memcpy(file.index_line, file.buffer.line(1), std::strlen(file.buffer.line(1)) + 1);
@@ -52,11 +52,11 @@ void READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions&
       if (file.buffer.lines() < 2) file.buffer.set_lines(2);
     }
     if (options.deadline) *options.deadline += static_cast<int32_t>(pc::clock_seconds() - started);
-    return;
+    return pc::ReadStatus::kOk;
   }
   // More than 248 lines: not a question file the screens could address.
   in.close();
-  screen::fatal_error(screen::kMsgIoError, "READ_FILE");
+  return pc::ReadStatus::kIoError;
 }
 
 QuestionHeader decode_header(const char* line) {
@@ -91,7 +91,8 @@ const char* choice_letters(int letter_set) { return letter_set == 1 ? "FGHJ" : "
 
 void CourseCursor::load(int file) {
   file_ = file;
-  READ_FILE(questions_, kQuestionFileNames[file], options_);
+  const pc::ReadStatus status = READ_FILE(questions_, kQuestionFileNames[file], options_);
+  if (status != pc::ReadStatus::kOk) on_failure_(status);
 }
 
 void CourseCursor::go_to(int question) {

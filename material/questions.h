@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/dosfile.h"
+
 namespace zeb::material {
 
 constexpr int kQuestionSlots = 250;
@@ -44,7 +46,8 @@ struct ReadFileOptions {
   bool skipped_line = false;
 };
 
-void READ_FILE(QuestionFile& file, const char* file_name, const ReadFileOptions& options = {});
+[[nodiscard]] pc::ReadStatus READ_FILE(QuestionFile& file, const char* file_name,
+                                      const ReadFileOptions& options = {});
 
 struct QuestionHeader {
   int text_lines = 0;
@@ -88,8 +91,11 @@ const char* choice_letters(int letter_set);
 // program's own reading options.
 class CourseCursor {
  public:
-  CourseCursor(QuestionFile& questions, const ReadFileOptions& options)
-      : questions_(questions), options_(options) {}
+  // What the program does when a file cannot be read (it does not return).
+  using ReadFailure = void (*)(pc::ReadStatus status);
+
+  CourseCursor(QuestionFile& questions, const ReadFileOptions& options, ReadFailure on_failure)
+      : questions_(questions), options_(options), on_failure_(on_failure) {}
 
   int file() const { return file_; }
   int position() const { return position_; }
@@ -112,6 +118,7 @@ class CourseCursor {
 
   QuestionFile& questions_;
   ReadFileOptions options_;
+  ReadFailure on_failure_;
   int file_ = 1;
   int position_ = 0;
 };

@@ -174,7 +174,7 @@ void run() {
   } catch (const std::bad_alloc&) {
     fatal_error(kMsgNoMemory, "MAIN");
   }
-  HELP_FILE(*help, "menu1.hlp");
+  check_read(HELP_FILE(*help, "menu1.hlp"), "HELP_FILE");
   begin_screen();
   if (lib().no_graphics == 0) DISPLAY();
   show_title_screen();

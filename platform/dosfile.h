@@ -6,6 +6,10 @@
 
 namespace zeb::pc {
 
+// What a reader of a course file tells its program: the file could not be
+// opened, or reading it failed or found more than the format allows.
+enum class ReadStatus { kOk, kCantOpen, kIoError };
+
 // Opens a file of the course for reading, as a stream of bytes. Only a
 // regular file is opened: a FIFO, a device or a directory in a course
 // file's place gives nullptr at once (the open would block or the reads
@@ -21,7 +25,6 @@ class TextFile {
 
   bool open(const char* path);  // for reading
   void close();
-  bool is_open() const { return file_ != nullptr; }
 
   // Next character, or EOF at the end of the file (or 1Ah) or on error.
   int get();

@@ -21,7 +21,7 @@
 
 namespace zeb::pc {
 
-volatile int g_stop_signal = 0;
+volatile sig_atomic_t g_stop_signal = 0;
 
 namespace {
 

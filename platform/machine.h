@@ -2,6 +2,7 @@
 // implements to present it. Only platform code includes this.
 #pragma once
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ struct Machine {
 Machine& machine();
 
 // Why a program stopped: set by the signal handlers, acted on in waits.
-extern volatile int g_stop_signal;
+extern volatile sig_atomic_t g_stop_signal;
 
 // What the terminal and the scripted console each do differently.
 class Console {

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   screen::MAKE_WINDOW(kNoticeWindow, "", 19, 25, 23, 55, 1);
   screen::show_window(kScoreWindow);
 
-  screen::HELP_FILE(help, score::kHelpFileName);
+  screen::check_read(screen::HELP_FILE(help, score::kHelpFileName), "HELP_FILE");
   material::READ_SCORES(g_record);
   score::read_topic_file(g_key);
   screen::show_score_help(help);

@@ -66,6 +66,11 @@ void fatal_error(int message, const char* tag) {
   pc::exit_program(99, report);
 }
 
+void check_read(pc::ReadStatus status, const char* reader) {
+  if (status == pc::ReadStatus::kCantOpen) fatal_error(kMsgCantOpen, reader);
+  if (status == pc::ReadStatus::kIoError) fatal_error(kMsgIoError, reader);
+}
+
 void clear_screen() { pc::scroll_rect(true, 0, pc::attr::kNormal, 0, 0, pc::kRows - 1, pc::kCols - 1); }
 
 int get_video_mode() { return pc::get_mode() & 0xFF; }

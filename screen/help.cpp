@@ -41,18 +41,19 @@ int read_field(const char* line, int column) {
 int HelpBuffer::page_first(int page) const { return read_field(line(1), 3 * page); }
 int HelpBuffer::page_last(int page) const { return read_field(line(1), 27 + 3 * page); }
 
-void HELP_FILE(HelpBuffer& buffer, const char* file_name) {
+pc::ReadStatus HELP_FILE(HelpBuffer& buffer, const char* file_name) {
   pc::TextFile file;
-  if (!file.open(file_name)) fatal_error(kMsgCantOpen, "HELP_FILE");
+  if (!file.open(file_name)) return pc::ReadStatus::kCantOpen;
   for (int n = 1; n <= buffer.line_limit(); ++n) {
     char line[kReadChars + 1];
     if (!file.gets(line, kReadChars + 1)) {
-      if (file.error()) fatal_error(kMsgIoError, "HELP_FILE");
+      if (file.error()) return pc::ReadStatus::kIoError;
       break;
     }
     std::memcpy(buffer.slot(n), line, std::strlen(line) + 1);
   }
   file.close();
+  return pc::ReadStatus::kOk;
 }
 
 void write_help_page(const HelpBuffer& buffer, int page) {

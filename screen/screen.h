@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/dosfile.h"
+
 #ifndef ZEB_SCREEN_FULL
 #error "link zeb_screen_full or zeb_screen_plain"
 #endif
@@ -31,6 +33,9 @@ enum FatalMessage : int {
   kMsgIoError = 8,
 };
 extern const char* const kFatalMessages[9];
+
+// The fatal report of a reader that failed, naming it; nothing on kOk.
+void check_read(pc::ReadStatus status, const char* reader);
 
 // Clears the screen, writes the error line 23 times, ends with exit code 99.
 // A program started by the menu also hands the report to the menu, through
@@ -122,11 +127,6 @@ void put_text_at(int row, int col, const char* text, int attr);
 void put_at(int slot, int row, int col, const char* text, int attr);
 void put_cell(int row, int col, char ch, int attr);
 
-// Internal steps, visible for tests.
-void draw_frame(int slot, int style);
-void draw_title(int slot);
-void save_under(int slot);
-void restore_under(int slot);
 
 // A number of the three-column fields of the course files (help page
 // tables, question headers and index lines, the passage count): read from
@@ -152,7 +152,7 @@ class HelpBuffer {
   std::unique_ptr<char[]> data_;
 };
 
-void HELP_FILE(HelpBuffer& buffer, const char* file_name);
+[[nodiscard]] pc::ReadStatus HELP_FILE(HelpBuffer& buffer, const char* file_name);
 // Writes the lines of a page into window 4 from its top-left corner.
 void write_help_page(const HelpBuffer& buffer, int page);
 // Waits on window 0 until Space.

@@ -30,6 +30,11 @@ void write_cell(int row, int col, uint8_t ch, uint8_t attr) {
   p[1] = attr;
 }
 
+void save_under(int slot);
+void restore_under(int slot);
+void draw_frame(int slot, int style);
+void draw_title(int slot);
+
 }  // namespace
 
 void MAKE_WINDOW(int slot, const char* title, int top, int left, int bottom, int right,
@@ -72,6 +77,8 @@ void show_window(int slot) {
   draw_title(slot);
   set_cursor(w.top + w.cursor_row + 1, w.left + w.cursor_col + 1);
 }
+
+namespace {
 
 void save_under(int slot) {
   Window& w = win(slot);
@@ -127,6 +134,8 @@ void draw_title(int slot) {
   if (offset < 0) return;
   put_text_at(w.top, w.left + offset, w.title, pc::attr::kNormal);
 }
+
+}  // namespace
 
 void hide_window(int slot, int release) {
   Window& w = win(slot);

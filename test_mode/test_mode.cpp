@@ -57,9 +57,12 @@ constexpr const char* kStatusMessages[5] = {
 constexpr const char* kCountLabels[3] = {" Questions viewed    ", " Questions answered  ",
                                          " Questions skipped   "};
 
+// A question file that cannot be read ends the program with the reader's report.
+void question_file_failed(pc::ReadStatus status) { screen::check_read(status, "READ_FILE"); }
+
 // Everything the program keeps for its one run.
 struct TestState {
-  TestState() : cursor(file, ReadFileOptions{&deadline, false}) {}
+  TestState() : cursor(file, ReadFileOptions{&deadline, false}, question_file_failed) {}
   ScoreRecord record;
   QuestionFile file;
   PassageState passage;
@@ -306,7 +309,7 @@ void move_backward(TestState& t) {
   begin_screen();
   draw_frame_screen();
 
-  HELP_FILE(t.help, kHelpFileName);
+  check_read(HELP_FILE(t.help, kHelpFileName), "HELP_FILE");
   READ_SCORES(t.record);
   show_help_page(t.help, 0);
   start_deadline(t);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "material/questions.h"
 #include "tools/picture.h"
 #include "tools/text.h"
 
@@ -97,11 +98,17 @@ struct Linter {
     if (!read(name, bytes)) return;
     const auto lines = text_lines(name, bytes);
     const int n = static_cast<int>(lines.size());
-    if (n > 248) report(name, 249, "file has " + std::to_string(n) + " lines; the reader keeps at most 248");
+    // The question reader's own limits: its line slots, less the line end.
+    constexpr int kMaxLines = zeb::material::kQuestionFileMaxLines;
+    constexpr std::size_t kMaxChars = zeb::material::kQuestionSlotBytes - 2;
+    if (n > kMaxLines)
+      report(name, kMaxLines + 1,
+             "file has " + std::to_string(n) + " lines; the reader keeps at most " + std::to_string(kMaxLines));
     for (int i = 0; i < n; ++i) {
-      if (lines[static_cast<size_t>(i)].size() > 73) {
+      if (lines[static_cast<size_t>(i)].size() > kMaxChars) {
         report(name, i + 1, "line is " + std::to_string(lines[static_cast<size_t>(i)].size()) +
-                                " characters; the reader takes at most 73 before the line end");
+                                " characters; the reader takes at most " + std::to_string(kMaxChars) +
+                                " before the line end");
       }
     }
     if (n < 3) {

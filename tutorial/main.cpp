@@ -60,7 +60,7 @@ void draw_frame_screen() {
   draw_frame_screen();
   draw_marker_line();
 
-  HELP_FILE(t.help, "zeb_st.hlp");
+  check_read(HELP_FILE(t.help, "zeb_st.hlp"), "HELP_FILE");
   material::READ_SCORES(t.scores);
 
   const int resume = resume_question(t.scores);

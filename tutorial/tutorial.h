@@ -19,9 +19,12 @@ struct TopicCount {
 constexpr int kTopicSlots = 5;  // topics 1-3 occur; 0 and 4 are spare
 using TopicCounts = TopicCount[kTopicSlots];
 
+// A question file that cannot be read ends the program with the reader's report.
+inline void question_file_failed(pc::ReadStatus status) { screen::check_read(status, "READ_FILE"); }
+
 // Everything one run keeps from start to end.
 struct Tutorial {
-  Tutorial() : cursor(questions, material::ReadFileOptions{}) {}
+  Tutorial() : cursor(questions, material::ReadFileOptions{}, question_file_failed) {}
   material::ScoreRecord scores;
   material::QuestionFile questions;
   material::PassageState passage;

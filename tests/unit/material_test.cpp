@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -67,7 +68,7 @@ TEST(Questions, QuestionStartCases) {
     ScratchDir dir;
     dir.write("q.dat", c.index + "placeholder\r\n" + numbered_lines(3, 20));
     QuestionFile f;
-    READ_FILE(f, "q.dat");
+    ASSERT_EQ(READ_FILE(f, "q.dat"), pc::ReadStatus::kOk) << c.what;
     for (int k = 0; k < 10; ++k) EXPECT_EQ(f.question_start[k], c.expect[k]) << c.what << " k=" << k;
   }
 }
@@ -78,21 +79,16 @@ TEST(Questions, LineLimitsAndSplitting) {
   // Exactly 248 lines: the table is built.
   dir.write("q248.dat", idx + numbered_lines(2, 248));
   QuestionFile f;
-  READ_FILE(f, "q248.dat");
+  ASSERT_EQ(READ_FILE(f, "q248.dat"), pc::ReadStatus::kOk);
   EXPECT_EQ(f.question_start[9], 12);
   EXPECT_EQ(std::string(f.buffer.line(248)), "line 248\n");
-  // 249 lines: more than a question file holds, the reader's own report.
+  // 249 lines: more than a question file holds, the reader's error.
   dir.write("q249.dat", idx + numbered_lines(2, 249));
-  auto over = run_in_child([] {
-    boot_script();
-    QuestionFile g;
-    READ_FILE(g, "q249.dat");
-  });
-  EXPECT_EQ(over.exit_code, 99);
-  EXPECT_NE(over.out.find("ERROR : I/O error READ_FILE\n"), std::string::npos) << over.out;
+  QuestionFile g;
+  EXPECT_EQ(READ_FILE(g, "q249.dat"), pc::ReadStatus::kIoError);
   // A long line takes two slots; a last line without a newline is kept.
   dir.write("long.dat", idx + std::string(80, 'L') + "\r\nnext\r\nlast");
-  READ_FILE(f, "long.dat", ReadFileOptions{nullptr, true});
+  ASSERT_EQ(READ_FILE(f, "long.dat", ReadFileOptions{nullptr, true}), pc::ReadStatus::kOk);
   EXPECT_EQ(std::string(f.buffer.line(2)), "skipped\n");  // the explanation program's slot 2
   EXPECT_EQ(std::string(f.buffer.line(3)), std::string(6, 'L') + "\n");
   EXPECT_EQ(std::string(f.buffer.line(4)), "next\n");
@@ -102,13 +98,11 @@ TEST(Questions, LineLimitsAndSplitting) {
 
 TEST(Questions, ReaderFailures) {
   ScratchDir dir;
-  auto r = run_in_child([] {
-    boot_script();
-    QuestionFile f;
-    READ_FILE(f, "zebs01.dat");
-  });
-  EXPECT_EQ(r.exit_code, 99);
-  EXPECT_NE(r.out.find("ERROR : can't open file READ_FILE\n"), std::string::npos);
+  QuestionFile f;
+  EXPECT_EQ(READ_FILE(f, "zebs01.dat"), pc::ReadStatus::kCantOpen);
+  // A directory in the file's place is no question file either.
+  ASSERT_EQ(::mkdir("zebs02.dat", 0755), 0);
+  EXPECT_EQ(READ_FILE(f, "zebs02.dat"), pc::ReadStatus::kCantOpen);
 }
 
 TEST(Questions, TestModeDeadlineMovesByTheLoadTime) {
@@ -118,7 +112,7 @@ TEST(Questions, TestModeDeadlineMovesByTheLoadTime) {
   pc::boot("unit");
   int32_t deadline = 100;
   QuestionFile f;
-  READ_FILE(f, "q.dat", ReadFileOptions{&deadline, false});
+  ASSERT_EQ(READ_FILE(f, "q.dat", ReadFileOptions{&deadline, false}), pc::ReadStatus::kOk);
   EXPECT_EQ(deadline, 100);  // the fake clock stood still
 }
 

@@ -377,7 +377,7 @@ TEST_F(Help, LongLinesSplitAndShiftTheNumbering) {
   std::string long_line(80, 'x');
   dir.write("h.hlp", "  2  4\r\n" + long_line + "\r\nthird\r\n");
   HelpBuffer help(49);
-  HELP_FILE(help, "h.hlp");
+  ASSERT_EQ(HELP_FILE(help, "h.hlp"), pc::ReadStatus::kOk);
   EXPECT_EQ(std::string(help.line(2)), std::string(74, 'x'));
   EXPECT_EQ(std::string(help.line(3)), std::string(6, 'x') + "\n");
   EXPECT_EQ(std::string(help.line(4)), "third\n");
@@ -391,7 +391,7 @@ TEST_F(Help, PageTableAndLineLimits) {
   for (int i = 2; i <= 80; ++i) text += "line " + std::to_string(i) + "\n";
   dir.write("h.hlp", text);
   HelpBuffer help(49);
-  HELP_FILE(help, "h.hlp");
+  ASSERT_EQ(HELP_FILE(help, "h.hlp"), pc::ReadStatus::kOk);
   EXPECT_EQ(help.page_first(0), 2);
   EXPECT_EQ(help.page_last(0), 4);
   EXPECT_EQ(help.page_first(1), 5);
@@ -399,25 +399,45 @@ TEST_F(Help, PageTableAndLineLimits) {
   EXPECT_EQ(std::string(help.line(49)), "line 49\n");
   EXPECT_EQ(std::string(help.line(50)), "");
   HelpBuffer menu(74);
-  HELP_FILE(menu, "h.hlp");
+  ASSERT_EQ(HELP_FILE(menu, "h.hlp"), pc::ReadStatus::kOk);
   EXPECT_EQ(std::string(menu.line(74)), "line 74\n");
 }
 
 TEST_F(Help, EmptyFileIsNoError) {
   dir.write("h.hlp", "");
   HelpBuffer help(49);
-  HELP_FILE(help, "h.hlp");
+  ASSERT_EQ(HELP_FILE(help, "h.hlp"), pc::ReadStatus::kOk);
   EXPECT_EQ(help.page_first(0), 0);
 }
 
 TEST(HelpFatal, MissingFile) {
-  auto r = run_in_child([] {
+  HelpBuffer help(49);
+  EXPECT_EQ(HELP_FILE(help, "/nonexistent/none.hlp"), pc::ReadStatus::kCantOpen);
+}
+
+// A reader's status becomes the fatal report that names the reader.
+TEST(ReadFailure, BecomesTheFatalReport) {
+  struct Case {
+    pc::ReadStatus status;
+    const char* message;
+  };
+  for (const Case c : {Case{pc::ReadStatus::kCantOpen, "can't open file"},
+                       Case{pc::ReadStatus::kIoError, "I/O error"}}) {
+    auto r = run_in_child([&] {
+      boot_script();
+      check_read(c.status, "HELP_FILE");
+    });
+    EXPECT_EQ(r.exit_code, 99) << c.message;
+    EXPECT_EQ(r.out, fatal_lines(c.message, "HELP_FILE"));
+  }
+  // Nothing happens on success: the program goes on.
+  auto ok = run_in_child([] {
     boot_script();
-    HelpBuffer help(49);
-    HELP_FILE(help, "/nonexistent/none.hlp");
+    check_read(pc::ReadStatus::kOk, "HELP_FILE");
+    pc::exit_program(7);
   });
-  EXPECT_EQ(r.exit_code, 99);
-  EXPECT_EQ(r.out, fatal_lines("can't open file", "HELP_FILE"));
+  EXPECT_EQ(ok.exit_code, 7);
+  EXPECT_EQ(ok.out, "");
 }
 
 TEST_F(Help, WindowFillingLineLosesItsNewlineAndTheRestOfThePage) {
@@ -432,7 +452,7 @@ TEST_F(Help, WindowFillingLineLosesItsNewlineAndTheRestOfThePage) {
   dir.write("h.hlp", table + std::string(width, 'w') + "\nnext\n" + "after\n" +
                          std::string(width - 1, 'v') + "\nshown\n");
   HelpBuffer help(49);
-  HELP_FILE(help, "h.hlp");
+  ASSERT_EQ(HELP_FILE(help, "h.hlp"), pc::ReadStatus::kOk);
   show(4);
   write_help_page(help, 0);
   const int top = 4, left = lib().windows[4].left + 1;

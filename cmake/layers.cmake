@@ -1,0 +1,36 @@
+# The layers of the suite, checked when the build is configured: the files
+# of each folder may include the headers of their own folder and of the
+# folders listed after it, and no others. A wrong include stops the build
+# here, before anything is compiled. docs/architecture.md draws the same.
+set(ZEB_LAYERS
+  "platform"
+  "screen platform"
+  "material screen platform"
+  "question material screen platform"
+  "test_mode question material screen platform"
+  "tutorial question material screen platform"
+  "explain question material screen platform"
+  "menu material screen platform"
+  "setup material screen platform"
+  "score material screen platform"
+  "intro screen platform"
+)
+
+function(zeb_check_layers)
+  foreach(layer IN LISTS ZEB_LAYERS)
+    string(REPLACE " " ";" allowed "${layer}")
+    list(GET allowed 0 folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
+        if(NOT target IN_LIST allowed)
+          file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
+          message(FATAL_ERROR "${shown}: ${folder}/ may not include ${target}/ (${line})")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
