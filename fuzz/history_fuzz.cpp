@@ -10,7 +10,7 @@
 namespace m = zeb::material;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zeb::fuzz::boot_once(false);
+  zeb::fuzz::boot_once();
   zeb::fuzz::write_file(m::kHistoryFileName, data, size);
   const std::vector<m::Attempt> read = m::read_history();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
