@@ -1,7 +1,9 @@
 #include "test_mode/test_mode.h"
 
 #include <cstdio>
+#include <memory>
 
+#include "material/exam_record.h"
 #include "material/graph.h"
 #include "material/history.h"
 #include "material/passage.h"
@@ -10,6 +12,7 @@
 #include "platform/pc.h"
 #include "question/question_screen.h"
 #include "screen/screen.h"
+#include "test_mode/exam_tools.h"
 
 namespace zeb::test_mode {
 namespace {
@@ -41,6 +44,9 @@ constexpr char kClockBlanks[] = "                ";
 constexpr int kClockRow = 0, kClockCol = 55;
 constexpr int kAnswerRow = 21;
 constexpr int kMarkerRow = 22;
+
+// The five-minute notice comes once, at this many seconds left.
+constexpr int kNoticeSeconds = 300;
 
 // SKIP and the four choices; the marker's brackets are six columns apart.
 constexpr int kMarkerPositions = 5;
@@ -78,6 +84,15 @@ struct TestState {
   bool test_running = false;
   // The finished test is in the history once, however often it is saved.
   bool in_history = false;
+  // The exam tools: flags and times (saved beside the score file), what is
+  // known of the course, the question a list choice goes to, and the open
+  // visit of the question on screen.
+  ExamRecord exam;
+  CourseOutline outline;
+  int jump_target = 0;
+  bool notice_up = false;
+  bool visit_open = false;
+  uint32_t visit_started = 0;
 };
 
 // The stop hook takes no argument, so it finds the run's state here.
@@ -98,13 +113,73 @@ void format_clock(char* out, std::size_t size, int seconds) {
   std::snprintf(out, size, "%s %2d%s%02d\n", "TIME LEFT:", seconds / 60, ":", seconds % 60);
 }
 
+// The score file, then the exam-tools file beside it; a failure of the
+// second goes unsaid, since the answers are safe by then.
 void write_scores(TestState& t) {
   t.record.status = test_status(t.record, t.time_expired != 0);
   WRITE_SCORES(t.record);
+  write_exam_record(t.exam, t.record.student_name);
   if (t.record.status == STATUS_TEST_COMPLETED && !t.in_history) {
     t.in_history = true;
     record_test_attempt(AttemptMode::kTest, t.record);
   }
+}
+
+ExamView exam_view(const TestState& t) {
+  return ExamView{t.record, t.exam, t.outline, t.question_number};
+}
+
+QuestionTrack* track_of(TestState& t, int number) {
+  if (number < 1 || number > kQuestions) return nullptr;
+  return &t.exam.questions[number - 1];
+}
+
+void begin_visit(TestState& t) {
+  QuestionTrack* q = track_of(t, t.question_number);
+  if (q == nullptr) return;
+  if (q->visits < kMostCount) ++q->visits;
+  t.visit_open = true;
+  t.visit_started = pc::clock_seconds();
+}
+
+// The visit of the question on screen ends at `now`, or at the deadline
+// when that came first.
+void end_visit(TestState& t, uint32_t now) {
+  if (!t.visit_open) return;
+  t.visit_open = false;
+  QuestionTrack* q = track_of(t, t.question_number);
+  if (q == nullptr) return;
+  const uint32_t end = past_deadline(t, now) ? static_cast<uint32_t>(t.deadline) : now;
+  if (end <= t.visit_started) return;
+  const uint32_t sum = q->seconds + (end - t.visit_started);
+  q->seconds = sum < kMostSeconds ? sum : kMostSeconds;
+}
+
+// The question list shows each answer's letter, so it needs every
+// question's letter set: the four files are looked through once, on the
+// first F4, without charging the reading to the test clock.
+void learn_letter_sets(TestState& t) {
+  if (t.outline.letters_known) return;
+  auto scan = std::make_unique<QuestionFile>();
+  for (int f = 1; f <= kQuestionFiles; ++f) {
+    READ_FILE(*scan, kQuestionFileNames[f], ReadFileOptions{&t.deadline, false});
+    for (int p = 0; p < kQuestionsPerFile; ++p) {
+      const int s = scan->question_start[p];
+      const int q = (f - 1) * kQuestionsPerFile + p + 1;
+      if (f == kQuestionFiles && s == 0) {
+        t.outline.questions = q - 1;
+        break;
+      }
+      t.outline.letter_set[q - 1] = decode_header(scan->buffer.line(s)).letter_set == 1 ? 1 : 0;
+    }
+  }
+  t.outline.letters_known = true;
+}
+
+void take_down_notice(TestState& t) {
+  if (!t.notice_up) return;
+  t.notice_up = false;
+  hide_five_minute_notice();
 }
 
 // Brings time_left up to the clock before a write that does not follow a
@@ -124,6 +199,7 @@ void note_time_left(TestState& t) {
 void save_on_stop() {
   if (g_stopping == nullptr || !g_stopping->test_running) return;
   note_time_left(*g_stopping);
+  end_visit(*g_stopping, g_stopping->last_clock);
   write_scores(*g_stopping);
 }
 
@@ -132,7 +208,26 @@ int answer_code(const TestState& t, int number) {
   return t.record.answers[number - 1];
 }
 
-void show_status_window(TestState& t, int kind, const char* text) {
+// What the check before the end of the test decided.
+enum class EndCheck { kNone, kEnd, kFirstOpen };
+
+// Before the test ends for good (the score file would record it completed)
+// with questions still skipped, unanswered or flagged: the check window.
+// `first` receives the first of them when the student goes there.
+EndCheck check_before_ending(TestState& t, int& first) {
+  if (test_status(t.record, false) != STATUS_TEST_COMPLETED) return EndCheck::kNone;
+  const OpenQuestions open = open_questions(exam_view(t));
+  if (!open.any()) return EndCheck::kNone;
+  if (!check_wants_first_open(open)) return EndCheck::kEnd;
+  first = open.first;
+  return EndCheck::kFirstOpen;
+}
+
+// Shows a status window of the kind and waits for its keys. The last-question
+// kind returns the question the review starts at (or ends the program);
+// the others return 0.
+int show_status_window(TestState& t, int kind, const char* text) {
+  int review_start = 0;
   show_window(kStatusWindow, 2);
   if (kind == kStatusCounts) {
     put_at(kStatusWindow, 1, 17, text, attr::kLightRed);
@@ -152,10 +247,20 @@ void show_status_window(TestState& t, int kind, const char* text) {
   }
   if (kind == kStatusLastQuestion) {
     put_at(kStatusWindow, 6, 7, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", attr::kNormal);
+    const OpenQuestions open = open_questions(exam_view(t));
+    draw_review_start(kStatusWindow, open);
     for (;;) {
       const uint8_t ch = key::ascii(WINDOW_GETCHE(kMainWindow));
-      if (ch == key::ascii(key::kSpace)) break;
+      if (ch == key::ascii(key::kSpace)) {
+        review_start = 1;
+        break;
+      }
+      if (ch == key::ascii(key::kTab) && open.any()) {
+        review_start = open.first;
+        break;
+      }
       if (ch != key::ascii(key::kEscape)) continue;
+      if (check_before_ending(t, review_start) == EndCheck::kFirstOpen) break;
       note_time_left(t);
       write_scores(t);
       end_program();
@@ -165,6 +270,7 @@ void show_status_window(TestState& t, int kind, const char* text) {
     wait_for_space();
   }
   hide_window(kStatusWindow, 0);
+  return review_start;
 }
 
 void draw_marker(int row, int position, const char* mark, int attr) {
@@ -174,6 +280,8 @@ void draw_marker(int row, int position, const char* mark, int attr) {
 // The deadline has passed: the test ends with no time left, whatever key
 // or window the student was at.
 int expire(TestState& t) {
+  take_down_notice(t);
+  end_visit(t, t.last_clock);
   t.time_expired = 1;
   t.record.time_left = 0;
   write_scores(t);
@@ -198,6 +306,7 @@ int read_answer(TestState& t, int answer_row, const char* keys, int graph) {
   int code = answer_code(t, t.question_number);
   int position = code >= 1 && code <= 4 ? code : 0;
   draw_marker(marker_row, position, "X", attr::kCyan);
+  begin_visit(t);
   for (;;) {
     // key_waiting blocks until a key or the next whole second, so this loop
     // reads the clock once a second and uses no CPU in between.
@@ -209,9 +318,21 @@ int read_answer(TestState& t, int answer_row, const char* keys, int graph) {
         format_clock(clock_text, sizeof clock_text, t.record.time_left);
         put_at(kMainWindow, kClockRow, kClockCol, clock_text, attr::kLightRed);
       }
+      // Shown whether or not the clock is, once in the attempt.
+      if (!t.exam.notice_shown && t.record.time_left <= kNoticeSeconds) {
+        t.exam.notice_shown = true;
+        t.notice_up = true;
+        show_five_minute_notice();
+      }
     }
     const uint16_t word = WINDOW_GETCHE(kMainWindow);
     if (deadline_passed_now(t)) return expire(t);
+    // The key that takes the notice down does nothing else, so that a key
+    // meant for the question cannot land unseen.
+    if (t.notice_up) {
+      take_down_notice(t);
+      continue;
+    }
     draw_marker(marker_row, position, " ", attr::kNormal);
     const int ch = key::ascii(word);
     if (ch != 0) {
@@ -223,6 +344,24 @@ int read_answer(TestState& t, int answer_row, const char* keys, int graph) {
       if (ch == key::ascii(key::kSpace)) ++position;
     } else if (word == key::kF3) {
       return kResultPrevious;
+    } else if (word == key::kF2) {
+      if (QuestionTrack* q = track_of(t, t.question_number)) {
+        q->flagged = !q->flagged;
+        draw_flag_mark(q->flagged);
+      }
+    } else if (word == key::kF4) {
+      learn_letter_sets(t);
+      // The list shows the visit under way in the question's time.
+      ExamRecord now = t.exam;
+      const uint32_t clock = pc::clock_seconds();
+      if (t.visit_open && track_of(t, t.question_number) != nullptr && clock > t.visit_started)
+        now.questions[t.question_number - 1].seconds += clock - t.visit_started;
+      const int target = run_question_list(ExamView{t.record, now, t.outline, t.question_number});
+      if (deadline_passed_now(t)) return expire(t);
+      if (target != 0 && target != t.question_number) {
+        t.jump_target = target;
+        return kResultJump;
+      }
     } else if (word == key::kF7) {
       t.timer_shown = -t.timer_shown;
       if (t.timer_shown == -1) put_at(kMainWindow, kClockRow, kClockCol, kClockBlanks, attr::kNormal);
@@ -253,6 +392,8 @@ int present_question(TestState& t) {
   t.question_number = header.number;
   load_passage(t.passage, header.passage, true);
   question::draw_question_header(header, t.record.student_name, question::HeaderStyle::kTimed);
+  const QuestionTrack* track = track_of(t, header.number);
+  draw_flag_mark(track != nullptr && track->flagged);
 
   // Each line starts its own row: a line that fills the window's width
   // would otherwise swallow its newline and every line after it.
@@ -265,9 +406,14 @@ int present_question(TestState& t) {
   put_at(kMainWindow, kAnswerRow, 0, kAnswerRows[set], attr::kNormal);
 
   int result = read_answer(t, kAnswerRow, question::answer_keys(set), header.graph);
+  end_visit(t, t.last_clock);
   if (result == 0) result = ANSWER_SKIPPED;
-  if (result > 0 && header.number >= 1 && header.number <= kQuestions)
-    t.record.answers[header.number - 1] = static_cast<int16_t>(result);
+  if (result > 0 && header.number >= 1 && header.number <= kQuestions) {
+    int16_t& stored = t.record.answers[header.number - 1];
+    QuestionTrack& q = t.exam.questions[header.number - 1];
+    if (stored >= 1 && stored <= 4 && stored != result && q.changes < kMostCount) ++q.changes;
+    stored = static_cast<int16_t>(result);
+  }
   return result;
 }
 
@@ -280,6 +426,7 @@ void draw_frame_screen() {
   question::make_question_windows(kTitle);
   MAKE_WINDOW(kStatusWindow, kStatusTitle, 16, 10, 24, 62, 1);
   MAKE_WINDOW(kGraphWindow, "", 0, 0, 24, 78, 0);
+  make_exam_tool_windows();
   question::show_question_frame(kPromptLine);
   show_window(kPassageWindow, 1);
   put_at(kMainWindow, kMarkerRow, 0, kMarkerLine, attr::kNormal);
@@ -287,14 +434,21 @@ void draw_frame_screen() {
 }
 
 // Past the last question: the dialog ends the program on Escape, Space
-// starts the review from question 1.
+// starts the review from question 1, Tab from the first open question.
 void review_from_start(TestState& t) {
-  show_status_window(t, kStatusLastQuestion, "");
-  t.cursor.go_to(1);
+  t.cursor.go_to(show_status_window(t, kStatusLastQuestion, ""));
+}
+
+// The walk has gone past the course's last question: a fourth file of
+// fewer than ten questions tells how many there are.
+void passed_the_end(TestState& t) {
+  if (t.cursor.past_last_question())
+    t.outline.questions = (kQuestionFiles - 1) * kQuestionsPerFile + t.cursor.position();
+  review_from_start(t);
 }
 
 void move_forward(TestState& t) {
-  if (!t.cursor.next() || t.cursor.past_last_question()) review_from_start(t);
+  if (!t.cursor.next() || t.cursor.past_last_question()) passed_the_end(t);
 }
 
 void move_backward(TestState& t) {
@@ -311,6 +465,8 @@ void move_backward(TestState& t) {
 
   check_read(HELP_FILE(t.help, kHelpFileName), "HELP_FILE");
   READ_SCORES(t.record);
+  // Missing, damaged or another student's: no flags and no times yet.
+  read_exam_record(t.record.student_name, t.exam);
   show_help_page(t.help, 0);
   start_deadline(t);
 
@@ -326,13 +482,29 @@ void move_backward(TestState& t) {
   t.test_running = true;
   // A fourth file of fewer questions leaves codes 0 where it has no
   // question; resuming there goes past the end instead of into a blank.
-  if (t.cursor.past_last_question()) review_from_start(t);
+  if (t.cursor.past_last_question()) passed_the_end(t);
 
   for (;;) {
     int result = present_question(t);
     if (result == kResultEnd) {
+      int first = 0;
+      const EndCheck check = t.time_expired != 0 ? EndCheck::kNone : check_before_ending(t, first);
+      if (check == EndCheck::kFirstOpen && !deadline_passed_now(t)) {
+        t.cursor.go_to(first);
+        continue;
+      }
+      if (check == EndCheck::kFirstOpen) {
+        expire(t);
+      } else if (check == EndCheck::kEnd) {
+        // The check waited while the clock ran on.
+        note_time_left(t);
+      }
       write_scores(t);
       end_program();
+    }
+    if (result == kResultJump) {
+      t.cursor.go_to(t.jump_target);
+      continue;
     }
     if (result == kResultPrevious)
       move_backward(t);

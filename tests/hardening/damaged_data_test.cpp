@@ -98,7 +98,9 @@ struct Program {
 };
 
 const Program kMenu{"zeb_menu", "Space F1 PgDn PgDn PgUp Esc Space F1 Space Esc Esc"};
-const Program kTest{"zeb_s", "Space F1 PgDn Esc Space" + kEveryQuestion + " Esc"};
+// The walk leaves skipped questions, so the test's last Escape meets the
+// check before the end, and a second one ends it.
+const Program kTest{"zeb_s", "Space F1 PgDn Esc Space" + kEveryQuestion + " Esc Esc"};
 const Program kTutorial{"zeb_st", "Space F1 PgDn Esc Space" + kEveryQuestion + " Esc"};
 const Program kReview{"zeb_sx", "Space F1 F1" + kEveryQuestion + " Esc Esc"};
 const Program kScore{"zeb_ss", "Space F1 PgDn Esc Space F9 Space Space Esc"};

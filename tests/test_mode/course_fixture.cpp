@@ -64,4 +64,19 @@ ScoreFile parse_score_file(const std::string& bytes) {
   return f;
 }
 
+std::string exam_file(bool notice, const std::map<int, ExamLine>& lines, const std::string& student) {
+  std::string out = "ZEB SCIENCE EXAM TOOLS 1\nstudent " + student + "\nnotice " +
+                    (notice ? "yes" : "no") + "\nquestion flag seconds visits changes\n";
+  for (int q = 1; q <= 40; ++q) {
+    auto it = lines.find(q);
+    ExamLine l = it == lines.end() ? ExamLine{} : it->second;
+    char line[64];
+    std::snprintf(line, sizeof line, "%8d %4s %7d %6d %7d\n", q, l.flagged ? "F" : "-", l.seconds,
+                  l.visits, l.changes);
+    out += line;
+  }
+  return out + "end\n";
+}
+
+
 }  // namespace zeb::testing

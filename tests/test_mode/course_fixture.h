@@ -2,6 +2,7 @@
 // (the fourth may hold fewer than ten questions), seven passages, one chart
 // and a two-page help file, with every field known to the tests.
 #pragma once
+#include <map>
 #include <string>
 
 #include "tests/support/course_fixture.h"
@@ -31,5 +32,15 @@ struct ScoreFile {
   std::string answers;
 };
 ScoreFile parse_score_file(const std::string& bytes);
+
+// An exam-tools file (ss_exam.txt) for the student: the five-minute notice
+// shown or not, and for the questions given their flag, seconds, visits
+// and answer changes (the others all zero).
+struct ExamLine {
+  bool flagged = false;
+  int seconds = 0, visits = 0, changes = 0;
+};
+std::string exam_file(bool notice, const std::map<int, ExamLine>& lines = {},
+                      const std::string& student = "STUDENT");
 
 }  // namespace zeb::testing

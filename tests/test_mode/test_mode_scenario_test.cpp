@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -215,7 +216,8 @@ TEST_F(TestModeFixture, F3LeavesTheAnswerCodeAsItWas) {
 
 TEST_F(TestModeFixture, PastQuestionFortyTheDialogWaitsForSpaceOrEscape) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(39, '2')));
-  RunResult r = run(dir, "zeb_s", "Space s dump a F1 dump Space dump Esc");
+  // Question 40 skipped: the Escape at question 1 meets the check before the end.
+  RunResult r = run(dir, "zeb_s", "Space s dump a F1 dump Space dump Esc Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
   ASSERT_EQ(d.size(), 3u);
@@ -229,7 +231,7 @@ TEST_F(TestModeFixture, PastQuestionFortyTheDialogWaitsForSpaceOrEscape) {
 
 TEST_F(TestModeFixture, ReviewShowsQuestionOneWithItsStoredAnswer) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(39, '2')));
-  RunResult r = run(dir, "zeb_s", "Space s Space dump Esc");
+  RunResult r = run(dir, "zeb_s", "Space s Space dump Esc Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
   ASSERT_EQ(d.size(), 1u);
@@ -446,6 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TestModeFixture, F7HidesTheClockAndEscapeWritesTheTimeReallyLeft) {
   dir.write_scores("STUDENT", 10, 1, codes(""));
+  dir.write("ss_exam.txt", exam_file(true));  // the five-minute notice came earlier
   RunResult r = run(dir, "zeb_s", "Space +1s dump F7 +5s dump F7 +1s dump Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
@@ -463,6 +466,7 @@ TEST_F(TestModeFixture, F7HidesTheClockAndEscapeWritesTheTimeReallyLeft) {
 TEST_F(TestModeFixture, ATestAcrossMidnightKeepsItsTime) {
   // The clock starts five seconds before a day's 86400th second.
   dir.write_scores("STUDENT", 10, 1, codes(""));
+  dir.write("ss_exam.txt", exam_file(true));  // the five-minute notice came earlier
   RunResult r = run(dir, "zeb_s", "Space +8s dump Esc", {{"ZEB_CLOCK_START", "86395"}});
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
@@ -474,6 +478,7 @@ TEST_F(TestModeFixture, ATestAcrossMidnightKeepsItsTime) {
 
 TEST_F(TestModeFixture, EscapeAfterF7WithTenSecondsLeftKeepsAboutFive) {
   dir.write_scores("STUDENT", 10, 1, codes(""));
+  dir.write("ss_exam.txt", exam_file(true));  // the five-minute notice came earlier
   RunResult r = run(dir, "zeb_s", "Space F7 +5s Esc");
   ASSERT_EQ(r.exit_code, kExitRegular);
   EXPECT_EQ(scores().time_left, 5);
@@ -622,6 +627,10 @@ TEST_P(TestModeStopSignal, SavesTheAnswersAndTheTimeReallyLeft) {
   EXPECT_EQ(f.time_left, 2093);
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(f.name, "STUDENT");
+  // The exam-tools file is saved with them: the visit under way counts.
+  const std::string exam = dir.read("ss_exam.txt");
+  EXPECT_NE(exam.find("\n       1    -       0      1       0\n"), std::string::npos) << exam;
+  EXPECT_NE(exam.find("\n       3    -       7      1       0\n"), std::string::npos) << exam;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TestModeStopSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
@@ -667,7 +676,7 @@ TEST_F(TestModeCourse, ResumeAtSeventeenAndTheWholeWalkToTheReview) {
   // 24 skips take questions 17 to 40.
   std::string keys = "Space dump";
   for (int i = 0; i < 24; ++i) keys += " s";
-  keys += " dump Space dump Esc";
+  keys += " dump Space dump Esc Esc";
   RunResult r = run(dir, "zeb_s", keys);
   ASSERT_EQ(r.exit_code, kExitRegular);
   auto d = dumps(r);
@@ -698,6 +707,7 @@ TEST_F(TestModeCourse, F9OpensAChartExactlyOnTheQuestionsThatHaveOne) {
   // only moves the marker, which "s" then ignores.
   std::string keys = "Space";
   for (int i = 0; i < 40; ++i) keys += " dump F9 dump Space s";
+  keys += " Esc";  // at the last-question window, then at the check before the end
   keys += " Esc";
   RunResult r = run(dir, "zeb_s", keys);
   ASSERT_EQ(r.exit_code, kExitRegular);
