@@ -87,6 +87,9 @@ TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
   }
   ASSERT_TRUE(t.wait_for("-LAST QUESTION-")) << t.screen();
   t.keys("Escape");
+  // Every question but the first two skipped: the check before the end.
+  ASSERT_TRUE(t.wait_for(" BEFORE THE TEST ENDS ")) << t.screen();
+  t.keys("Escape");
   ASSERT_TRUE(t.wait_for("STATUS:  Test Mode completed", 10000)) << t.screen();
   std::string finished = dir.read("ss_zeb.dat");
   std::string time_done = time_line(finished);

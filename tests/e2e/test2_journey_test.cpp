@@ -72,6 +72,9 @@ TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   }
   ASSERT_TRUE(t.wait_for("-LAST QUESTION-")) << t.screen();
   t.keys("Escape");
+  // Every question but the first two skipped: the check before the end.
+  ASSERT_TRUE(t.wait_for(" BEFORE THE TEST ENDS ")) << t.screen();
+  t.keys("Escape");
   ASSERT_TRUE(t.wait_for("STATUS:  Test Mode completed", 10000)) << t.screen();
 
   // Review: question 1 right (B against B).

@@ -128,6 +128,9 @@ TEST_P(StraceFaults, EveryCallOfTheWriterFailsInTurn) {
   for (const WriterCall& c : calls) {
     SCOPED_TRACE(c.line);
     dir.write("ss_zeb.dat", w.old_bytes);
+    // Each run starts as the traced one did: test mode's exam-tools file,
+    // which that run wrote, would add its reading to the calls counted.
+    dir.remove("ss_exam.txt");
     std::string inject = "inject=" + c.name + ":error=ENOSPC:when=" + std::to_string(c.ordinal);
     Ended e = run_wrapped(dir, {"strace", "-o", trace, "-e", "trace=" + c.name, "-e", inject, w.program},
                           w.script);
@@ -216,6 +219,9 @@ TEST(KillAtEachCall, TheOldFileStaysWhole) {
   for (const WriterCall& c : calls) {
     SCOPED_TRACE(c.line);
     dir.write("ss_zeb.dat", w.old_bytes);
+    // Each run starts as the traced one did: test mode's exam-tools file,
+    // which that run wrote, would add its reading to the calls counted.
+    dir.remove("ss_exam.txt");
     std::string inject = "inject=" + c.name + ":signal=SIGKILL:when=" + std::to_string(c.ordinal);
     Ended e = run_wrapped(dir, {"strace", "-o", "/dev/null", "-e", "trace=" + c.name, "-e", inject, w.program},
                           w.script);
