@@ -162,7 +162,7 @@ void learn_letter_sets(TestState& t) {
   if (t.outline.letters_known) return;
   auto scan = std::make_unique<QuestionFile>();
   for (int f = 1; f <= kQuestionFiles; ++f) {
-    READ_FILE(*scan, kQuestionFileNames[f], ReadFileOptions{&t.deadline, false});
+    question_file_failed(READ_FILE(*scan, kQuestionFileNames[f], ReadFileOptions{&t.deadline, false}));
     for (int p = 0; p < kQuestionsPerFile; ++p) {
       const int s = scan->question_start[p];
       const int q = (f - 1) * kQuestionsPerFile + p + 1;
