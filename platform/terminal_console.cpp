@@ -256,11 +256,22 @@ class TerminalConsole final : public Console {
     out_text_.clear();
     // Hidden before the cells change, so that it does not run across them.
     if (!cursor) set_cursor_visible(false);
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) next_[static_cast<size_t>(r * kCols + c)] = cell_at(m, r, c);
+    if (shown_valid_) scroll_where_it_pays();
+    std::array<ShownCell, kCols> row{};
     for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kCols; ++c) row[static_cast<size_t>(c)] = next_[static_cast<size_t>(r * kCols + c)];
       for (int c = 0; c < kCols; ++c) {
-        ShownCell cell = cell_at(m, r, c);
+        const ShownCell& cell = row[static_cast<size_t>(c)];
         ShownCell& shown = shown_[static_cast<size_t>(r * kCols + c)];
         if (shown_valid_ && shown == cell) continue;
+        int blanks = changed_blanks(c, row);
+        if (blanks > 0) {
+          erase_cells(r, c, blanks, row);
+          c += blanks - 1;
+          continue;
+        }
         shown = cell;
         send_cell(r, c, cell);
       }
@@ -465,6 +476,11 @@ class TerminalConsole final : public Console {
     civis_ = terminfo_string("civis");
     cnorm_ = terminfo_string("cnorm");
     enacs_ = terminfo_string("enacs");
+    ech_ = terminfo_string("ech");
+    csr_ = terminfo_string("csr");
+    ind_ = terminfo_string("ind");
+    ri_ = terminfo_string("ri");
+    back_colour_erase_ = terminfo_flag("bce");
     std::string acsc = terminfo_string("acsc");
     for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
       unsigned char from = static_cast<unsigned char>(acsc[i]);
@@ -597,6 +613,96 @@ class TerminalConsole final : public Console {
     style_.fg = want.fg;
     style_.bg = want.bg;
     style_.flags = want.flags;
+  }
+
+  // A run of changed blanks of one background from column c that is worth
+  // erasing in one go rather than writing (0 when it is not).
+  int changed_blanks(int c, const std::array<ShownCell, kCols>& row) const {
+    if (ech_.empty() || !back_colour_erase_ || row[static_cast<size_t>(c)].ch != U' ') return 0;
+    const ShownCell& first = row[static_cast<size_t>(c)];
+    if (first.line_drawing != 0 || (first.flags & (kUnderline | kReverse)) != 0) return 0;
+    int n = 0;
+    while (c + n < kCols) {
+      const ShownCell& cell = row[static_cast<size_t>(c + n)];
+      if (cell.ch != U' ' || cell.line_drawing != 0 || cell.bg != first.bg ||
+          (cell.flags & (kUnderline | kReverse)) != 0)
+        break;
+      ++n;
+    }
+    // The erase and the move past it must cost less than the blanks.
+    return n >= 12 ? n : 0;
+  }
+
+  void erase_cells(int r, int c, int n, const std::array<ShownCell, kCols>& row) {
+    const ShownCell& blank = row[static_cast<size_t>(c)];
+    move_to(r, c);
+    if (!style_known_ || !(blank.same_style(style_) || blank_fits_style(blank))) set_style(blank);
+    if (line_drawing_on_) out_text_ += rmacs_;
+    line_drawing_on_ = false;
+    out_text_ += terminfo_param_cached(ech_, n, -1);
+    for (int i = 0; i < n; ++i)
+      shown_[static_cast<size_t>(r * kCols + c + i)] = row[static_cast<size_t>(c + i)];
+  }
+
+  bool row_equal(const std::array<ShownCell, kRows * kCols>& a, int ra,
+                 const std::array<ShownCell, kRows * kCols>& b, int rb) const {
+    return std::equal(a.begin() + ra * kCols, a.begin() + (ra + 1) * kCols, b.begin() + rb * kCols);
+  }
+
+  // Rows that moved up or down by one as a block, as a passage scrolls, are
+  // moved by the terminal in a scroll region rather than sent again; the row
+  // that comes in is then drawn as any other change.
+  void scroll_where_it_pays() {
+    if (csr_.empty() || ind_.empty() || ri_.empty() || LINES != kRows) return;
+    for (int dir : {1, -1}) {
+      // Rows r whose new content is the old row r + dir, and changed.
+      int best_top = -1, best_len = 0, top = -1, len = 0;
+      for (int r = 0; r < kRows; ++r) {
+        int from = r + dir;
+        bool moved = from >= 0 && from < kRows && row_equal(next_, r, shown_, from) &&
+                     !row_equal(next_, r, shown_, r);
+        if (moved) {
+          if (len == 0) top = r;
+          ++len;
+          if (len > best_len) {
+            best_len = len;
+            best_top = top;
+          }
+        } else {
+          len = 0;
+        }
+      }
+      if (best_len < 2) continue;
+      // The region: the moved rows and the row they leave behind.
+      int first = dir > 0 ? best_top : best_top - 1;
+      int last = dir > 0 ? best_top + best_len : best_top + best_len - 1;
+      if (first < 0 || last >= kRows) continue;
+      if (line_drawing_on_) out_text_ += rmacs_;
+      line_drawing_on_ = false;
+      out_text_ += terminfo_param_cached(csr_, first, last);
+      at_row_ = at_col_ = -1;
+      if (dir > 0) {
+        move_to(last, 0);
+        out_text_ += ind_;
+        for (int r = first; r < last; ++r)
+          std::copy_n(shown_.begin() + (r + 1) * kCols, kCols, shown_.begin() + r * kCols);
+        forget_row(last);
+      } else {
+        move_to(first, 0);
+        out_text_ += ri_;
+        for (int r = last; r > first; --r)
+          std::copy_n(shown_.begin() + (r - 1) * kCols, kCols, shown_.begin() + r * kCols);
+        forget_row(first);
+      }
+      out_text_ += terminfo_param_cached(csr_, 0, LINES - 1);
+      at_row_ = at_col_ = -1;
+      return;
+    }
+  }
+
+  // A row the terminal filled by itself: drawn again in full.
+  void forget_row(int r) {
+    for (int c = 0; c < kCols; ++c) shown_[static_cast<size_t>(r * kCols + c)].ch = 0xFFFFFFFF;
   }
 
   // A blank shows only its background: the colour of the letters in force
@@ -782,7 +888,9 @@ class TerminalConsole final : public Console {
   term::Rendering rendering_;
   std::string out_text_;
   std::string cup_, hpa_, vpa_, sgr0_, setaf_, setab_, bold_, blink_, smul_, rev_, smacs_, rmacs_,
-      civis_, cnorm_, enacs_;
+      civis_, cnorm_, enacs_, ech_, csr_, ind_, ri_;
+  std::array<ShownCell, kRows * kCols> next_{};
+  bool back_colour_erase_ = false;
   std::array<char, 128> acs_map_{};
   bool has_acs_map_ = false;
   bool skip_last_cell_ = false;
