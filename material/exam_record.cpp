@@ -1,10 +1,7 @@
 #include "material/exam_record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -142,37 +139,12 @@ bool parse_exam_record(std::string_view text, const char* student_name, ExamReco
 
 bool read_exam_record(const char* student_name, ExamRecord& out) {
   out = ExamRecord{};
-  // Not blocking on a pipe or a device that stands in its place.
-  int fd = open(kExamFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
   std::string text;
-  bool read_whole = false;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kExamFileLimit)) {
-    char buffer[kExamFileLimit + 1];
-    std::size_t got = 0;
-    for (;;) {
-      ssize_t n = ::read(fd, buffer + got, sizeof buffer - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      if (n == 0) {
-        read_whole = true;
-        break;
-      }
-      got += static_cast<std::size_t>(n);
-      if (got == sizeof buffer) break;  // grew past the bound while read
-    }
-    text.assign(buffer, got);
-  }
-  ::close(fd);
-  return read_whole && parse_exam_record(text, student_name, out);
+  return read_small_file(kExamFile, text) && parse_exam_record(text, student_name, out);
 }
 
 bool write_exam_record(const ExamRecord& record, const char* student_name) {
-  struct stat st {};
-  if (stat(kExamFileName, &st) == 0 &&
-      (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, kExamFileName, W_OK, AT_EACCESS) != 0))
-    return false;
+  if (!may_replace(kExamFile)) return false;
   remove_stale_temps(kExamFile);
   const std::string text = format_exam_record(record, student_name);
   const Piece piece{text.data(), static_cast<int>(text.size())};

@@ -9,6 +9,7 @@
 
 #include "material/exam_record.h"
 #include "material/history.h"
+#include "material/extra_time.h"
 #include "platform/dosfile.h"
 #include "screen/screen.h"
 
@@ -139,6 +140,7 @@ void remove_stale_score_temps() {
   remove_stale_temps(kScoreFile);
   remove_stale_temps(kExamFile);
   remove_stale_history_temps();
+  remove_stale_temps(kExtraTimeFile);
 }
 
 bool course_directory_writable() {

@@ -65,8 +65,8 @@ inline void reset_score_file_ops() { reset_file_write_ops(); }
 extern const WholeFile kScoreFile;
 
 // Removes the temporary files of writers that are gone (READ_SCORES and
-// WRITE_SCORES do it first), of the score file and of the exam-tools file
-// beside it: only files of a writer's own name pattern that no living
+// WRITE_SCORES do it first), of the score file and of the suite's own files
+// beside it (exam tools, extended time): only files of a writer's own name pattern that no living
 // writer holds locked.
 void remove_stale_score_temps();
 bool is_score_temp_name(const char* name);

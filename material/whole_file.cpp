@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace zeb::material {
 namespace {
@@ -93,6 +94,39 @@ WriteResult give_up(Temp& temp, bool still_open) {
 FileWriteOps& file_write_ops() { return g_ops; }
 void reset_file_write_ops() {
   g_ops = FileWriteOps{real_create_temp, real_write, real_sync, real_close, real_rename};
+}
+
+bool read_small_file(const WholeFile& file, std::string& text) {
+  text.clear();
+  int fd = open(file.name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool read_whole = false;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= file.longest) {
+    std::string buffer(static_cast<std::size_t>(file.longest) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+      ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      if (n == 0) {
+        read_whole = true;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+      if (got == buffer.size()) break;  // grew past the bound while read
+    }
+    buffer.resize(got);
+    if (read_whole) text = std::move(buffer);
+  }
+  ::close(fd);
+  return read_whole;
+}
+
+bool may_replace(const WholeFile& file) {
+  struct stat st {};
+  if (stat(file.name, &st) != 0) return true;
+  return S_ISREG(st.st_mode) && faccessat(AT_FDCWD, file.name, W_OK, AT_EACCESS) == 0;
 }
 
 bool is_temp_name(const WholeFile& file, const char* name) {

@@ -4,6 +4,7 @@
 // score file and the exam-tools file are written this way.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 
 namespace zeb::material {
@@ -28,6 +29,15 @@ enum class WriteResult { kDone, kCantOpen, kIoError };
 // Writes the pieces in order and renames the result over the file. On any
 // failure the old file stays as it was and no temporary file is left.
 WriteResult write_whole_file(const WholeFile& file, const Piece* pieces, std::size_t count);
+
+// Reads the file whole into `text`: false when it is missing, not a regular
+// file, longer than `longest` or unreadable. A pipe or a device in its
+// place does not block the reader.
+bool read_small_file(const WholeFile& file, std::string& text);
+// Whether a writer may put a new file in place of this one: there is none
+// yet, or it is a regular file the effective user may write. A read-only
+// file, or a directory in its place, is left alone.
+bool may_replace(const WholeFile& file);
 
 // Whether a directory entry is a temporary file of this file's writer.
 bool is_temp_name(const WholeFile& file, const char* name);

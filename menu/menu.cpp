@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "material/extra_time.h"
 #include "material/score_file.h"
 #include "menu/test_card.h"
 #include "platform/pc.h"
@@ -63,6 +64,11 @@ void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
   put_at(kMenuWindow, 3, 0, "STUDENT: ", pc::attr::kNormal);
   WINDOW_XY(kMenuWindow, 3, 9);
   window_put_text(kMenuWindow, scores.student_name, pc::attr::kCyan);
+  // A student granted extended time sees it beside the name.
+  if (const char* factor = material::time_factor(material::read_test_time()); *factor) {
+    put_at(kMenuWindow, 3, 40, "EXTENDED TIME: ", pc::attr::kNormal);
+    put_at(kMenuWindow, 3, 55, factor, pc::attr::kCyan);
+  }
   for (int k = 0; k < 6; ++k) put_at(kMenuWindow, 5 + 2 * k, 22, kChoices[k].row_text, pc::attr::kNormal);
   for (int i = 0; i < entry.count; ++i) put_at(kMenuWindow, entry.rows[i], 23, "[ ]", pc::attr::kNormal);
   if (const char* notice = save_notice()) put_at(kMenuWindow, kSaveNoticeRow, 0, notice, pc::attr::kLightRed);

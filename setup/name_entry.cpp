@@ -1,9 +1,11 @@
 #include "setup/name_entry.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "material/exam_record.h"
 #include "material/history.h"
+#include "material/extra_time.h"
 #include "material/score_file.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
@@ -32,6 +34,27 @@ constexpr char kChoiceLine[] = " Clear score file : No[ ]  or  Yes[ ] ";
 constexpr int kChoiceRow = 21;
 constexpr int kMarkColumns[2] = {23, 35};  // inside "No[ ]" and "Yes[ ]"
 
+// The test time the new student's clock gets, on the line above the
+// choice; F2 steps through the settings. Each new student starts from the
+// standard time, as the explanation says.
+constexpr int kTimeRow = 19;
+material::TestTime g_test_time = material::TestTime::kStandard;
+
+const char* test_time_text(material::TestTime t) {
+  switch (t) {
+    case material::TestTime::kStandard: break;
+    case material::TestTime::kOneAndAHalf: return "52 1/2 minutes, extended 1.5x";
+    case material::TestTime::kDouble: return "70 minutes, extended 2x";
+  }
+  return "35 minutes, standard";
+}
+
+void draw_time_line() {
+  char line[80];
+  std::snprintf(line, sizeof line, " Test time        : %-30s <F2> CHANGE ", test_time_text(g_test_time));
+  WINDOW_XY(kMainWindow, kTimeRow, 0);
+  WINDOW_PUTS(kMainWindow, line, pc::attr::kNormal);
+}
 
 [[noreturn]] void leave() { pc::exit_program(-99); }
 
@@ -51,6 +74,7 @@ void draw_first_screen() {
     WINDOW_XY(kMainWindow, 5 + i, 8);
     WINDOW_PUTS(kMainWindow, kExplanation[i], pc::attr::kCyan);
   }
+  draw_time_line();
   WINDOW_XY(kMainWindow, kChoiceRow, 0);
   WINDOW_PUTS(kMainWindow, kChoiceLine, pc::attr::kNormal);
 }
@@ -104,6 +128,10 @@ int ask_clear() {
       int scan = key >> 8;
       if (scan == pc::key::scan(pc::key::kLeft)) --position;
       if (scan == pc::key::scan(pc::key::kRight)) ++position;
+      if (scan == pc::key::scan(pc::key::kF2)) {
+        g_test_time = material::next_test_time(g_test_time);
+        draw_time_line();
+      }
     }
     if (position > 1) position = 0;
     if (position < 0) position = 1;
@@ -153,6 +181,7 @@ void enter_student_name(char (&name)[24]) {
 void run() {
   material::ScoreRecord record;
   record.time_left = material::kFullTestTime;
+  g_test_time = material::TestTime::kStandard;
   record.status = material::STATUS_NONE;
   record.reserved = 99;
   for (int16_t& a : record.answers) a = material::ANSWER_NONE;
@@ -173,10 +202,13 @@ void run() {
       // before the score file forgets it; the attempt's times with it.
       material::ScoreRecord old;
       const bool had_scores = material::try_read_score_file(old) == material::ScoreRead::kDone;
+      record.time_left = material::clock_seconds(g_test_time);
       material::WRITE_SCORES(record);
       if (had_scores) record_unfinished(old);
       // The test's flags and times belong to the attempt that just ended.
       material::clear_exam_record();
+      // Only the menu's note depends on this file: the clock is in the score file.
+      material::write_test_time(g_test_time);
       leave();
     }
     // An empty name asks the question again, from a clean screen.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,75 @@ TEST(Menu, ShowsWhatTheNameEntryWrote) {
   EXPECT_EQ(after.text(10, 24, 3), "** ");
   EXPECT_EQ(after.text(12, 24, 3), "[ ]");
   EXPECT_EQ(dir.read("ss_zeb.dat"), "Robin Ash\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0'));
+}
+
+// A new student granted 1.5 times the test time: the menu says so beside
+// the name, and the test's clock starts from 52:30.
+TEST(Menu, ExtendedTimeFromTheNameEntryToTheTestClock) {
+  CourseDir dir;
+  dir.write_scores("OLD NAME", 600, 4, std::string(40, '1'));
+  RunResult r = run(dir, "zeb_menu", "Space f F2 y \"Robin Ash\" Enter dump b Space +1s dump", kNoGraphics);
+  auto dumps = menu_dumps(r);
+  ASSERT_EQ(dumps.size(), 1u);
+  const Screen& menu = *dumps[0];
+  SCOPED_TRACE(menu.str());
+  EXPECT_EQ(menu.text(4, 1, 60), "STUDENT: Robin Ash" + blank(22) + "EXTENDED TIME: 1.5x ");
+  EXPECT_EQ(menu.attr(4, 41), 0x07);
+  EXPECT_EQ(menu.attr(4, 56), 0x03);
+  EXPECT_EQ(dir.read("ss_zeb.dat"), "Robin Ash\r\n3150\r\n3150\r\n0\r\n99\r\n" + std::string(40, '0'));
+  const Screen* test = nullptr;
+  for (const Screen& s : r.screens)
+    if (s.program == "zeb_s" && s.reason == "dump") test = &s;
+  ASSERT_NE(test, nullptr);
+  EXPECT_TRUE(test->contains("TIME LEFT: 52:29")) << test->str();
+}
+
+// The note reads the suite's own file; whatever that file holds, the menu
+// is otherwise the one it would be without it.
+TEST(Menu, ExtendedTimeNoteOnlyFromAWholeSetting) {
+  struct Case {
+    const char* label;
+    std::string bytes;  // "" for no file
+    const char* note;   // "" for none
+  };
+  const Case cases[] = {
+      {"1.5x", "1.5x\n", "1.5x"},      {"2x, DOS line end", "2x\r\n", "2x"},
+      {"missing", "", ""},             {"no line end", "1.5x", ""},
+      {"another factor", "3x\n", ""},  {"two lines", "2x\n2x\n", ""},
+      {"binary", std::string("\0\xff\x01\n", 4), ""},
+      {"too long", std::string(5000, '2') + "x\n", ""},
+      {"directory", "dir", ""},
+  };
+  CourseDir plain;
+  prepare(plain);
+  plain.write_scores("Pat Lee", 2100, 0, std::string(40, '0'));
+  RunResult without = run(plain, "zeb_menu", "Space dump Esc", kNoGraphics);
+  ASSERT_EQ(menu_dumps(without).size(), 1u);
+  const Screen& base = *menu_dumps(without)[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CourseDir dir;
+    prepare(dir);
+    dir.write_scores("Pat Lee", 2100, 0, std::string(40, '0'));
+    if (c.bytes == "dir") {
+      ASSERT_EQ(mkdir(dir.file("ss_zeb.ext").c_str(), 0700), 0);
+    } else if (!c.bytes.empty()) {
+      dir.write("ss_zeb.ext", c.bytes);
+    }
+    RunResult r = run(dir, "zeb_menu", "Space dump Esc", kNoGraphics);
+    ASSERT_EQ(r.exit_code, 157);
+    auto dumps = menu_dumps(r);
+    ASSERT_EQ(dumps.size(), 1u);
+    const Screen& s = *dumps[0];
+    for (int row = 0; row < 25; ++row) {
+      if (row == 4 && *c.note) continue;
+      EXPECT_EQ(s.text(row), base.text(row)) << "row " << row;
+    }
+    if (*c.note) {
+      EXPECT_EQ(s.text(4, 41, 21), std::string("EXTENDED TIME: ") + c.note + blank(6 - std::strlen(c.note)));
+    }
+    EXPECT_EQ(dir.read("ss_zeb.dat"), plain.read("ss_zeb.dat"));
+  }
 }
 
 // A surname typed on past the 22nd character stays in the name entry: its

@@ -19,8 +19,8 @@ using zeb::testing::Screen;
 // A file no reset would write, so that any change to it shows.
 const std::string kOldFile = "OLD NAME\r\n0733\r\n0733\r\n4\r\n17\r\n1942340000000000000000000000000000000012\n";
 
-std::string fresh_file(const std::string& name) {
-  return name + "\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0');
+std::string fresh_file(const std::string& name, const std::string& time = "2100") {
+  return name + "\r\n" + time + "\r\n" + time + "\r\n0\r\n99\r\n" + std::string(40, '0');
 }
 
 RunResult run_set(const CourseDir& dir, const std::string& script) {
@@ -288,6 +288,103 @@ TEST(NameEntry, TheExamToolsFileGoesWithTheScoreFileAndOnlyThen) {
     EXPECT_EQ(dir.exists("ss_exam.txt"), !c.cleared);
     if (!c.cleared && c.side != std::string("directory")) {
       EXPECT_EQ(dir.read("ss_exam.txt"), side);
+    }
+  }
+}
+
+// F2 on the first screen steps the new student's test time through the
+// standard, 1.5 and 2 times; the clock goes into the score file as always,
+// and the setting into ss_zeb.ext for the menu. Every new student starts
+// from the standard time, which removes the old setting.
+TEST(NameEntry, F2SetsTheNewStudentsTestTime) {
+  struct Case {
+    const char* keys;
+    const char* old_setting;  // "" for no file
+    const char* line;         // screen row 20 before the choice
+    const char* time;
+    const char* setting;      // "" for no file
+  };
+  const Case cases[] = {
+      {"", "", "35 minutes, standard          ", "2100", ""},
+      {"F2", "", "52 1/2 minutes, extended 1.5x ", "3150", "1.5x\n"},
+      {"F2 F2", "", "70 minutes, extended 2x       ", "4200", "2x\n"},
+      {"F2 F2 F2", "", "35 minutes, standard          ", "2100", ""},
+      {"F2 Space F2 Left", "", "70 minutes, extended 2x       ", "4200", "2x\n"},
+      {"", "2x\n", "35 minutes, standard          ", "2100", ""},
+      {"F2", "2x\n", "52 1/2 minutes, extended 1.5x ", "3150", "1.5x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " / " + c.old_setting);
+    CourseDir dir;
+    if (*c.old_setting) dir.write("ss_zeb.ext", c.old_setting);
+    RunResult r = run_set(dir, std::string(c.keys) + " dump y \"KIM\" Enter");
+    ASSERT_EQ(r.exit_code, 157);
+    const Screen& s = dump(r, 0);
+    EXPECT_EQ(s.text(20, 1, 63), std::string(" Test time        : ") + c.line + " <F2> CHANGE ") << s.str();
+    EXPECT_EQ(s.attr(20, 21), 0x07);
+    EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("KIM", c.time));
+    EXPECT_EQ(dir.exists("ss_zeb.ext"), *c.setting != 0);
+    if (*c.setting) {
+      EXPECT_EQ(dir.read("ss_zeb.ext"), c.setting);
+    }
+  }
+}
+
+// Without a name written nothing changes: No, Escape, and F2 once the name
+// is being typed (where it takes back a letter, as any function key does).
+TEST(NameEntry, TheTestTimeIsKeptOnlyWithANewName) {
+  struct Case {
+    const char* keys;
+    const char* score;
+  };
+  const Case cases[] = {
+      {"F2 n", nullptr},
+      {"F2 y \"KIM\" Esc", nullptr},
+      {"y \"KIMS\" F2 Enter", "2100"},
+      {"F2 y Enter F2 y \"KIM\" Enter", "4200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    CourseDir dir;
+    dir.write("ss_zeb.ext", "2x\n");
+    RunResult r = run_set(dir, c.keys);
+    ASSERT_EQ(r.exit_code, 157);
+    EXPECT_EQ(dir.read("ss_zeb.dat"), c.score ? fresh_file("KIM", c.score) : kOldFile);
+    EXPECT_EQ(dir.exists("ss_zeb.ext"), c.score == nullptr || std::string(c.score) != "2100");
+  }
+}
+
+// The setting's file is the suite's own: damaged or a directory in its place,
+// it never stops the score file being written with the clock chosen.
+TEST(NameEntry, WhateverStandsForTheTimeFileTheScoreFileIsWritten) {
+  struct Case {
+    const char* side;
+    const char* keys;
+    const char* time;
+  };
+  const Case cases[] = {
+      {"damaged", "F2 y \"KIM\" Enter", "3150"},
+      {"damaged", "y \"KIM\" Enter", "2100"},
+      {"directory", "F2 F2 y \"KIM\" Enter", "4200"},
+      {"directory", "y \"KIM\" Enter", "2100"},
+  };
+  const std::string damaged(40, '\x01');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.side) + " / " + c.keys);
+    CourseDir dir;
+    const std::string side = c.side == std::string("damaged") ? damaged : "2x\n";
+    if (c.side == std::string("directory")) {
+      ASSERT_EQ(mkdir(dir.file("ss_zeb.ext").c_str(), 0700), 0);
+    } else {
+      dir.write("ss_zeb.ext", side);
+    }
+    RunResult r = run_set(dir, c.keys);
+    EXPECT_EQ(r.exit_code, 157);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("KIM", c.time));
+    if (c.side == std::string("damaged")) {
+      // Replaced by the new setting, or gone with the standard time.
+      EXPECT_EQ(dir.exists("ss_zeb.ext"), std::string(c.time) != "2100");
     }
   }
 }
