@@ -64,6 +64,8 @@ TestTime read_test_time() {
   return read_small_file(kExtraTimeFile, text) ? parse_test_time(text) : TestTime::kStandard;
 }
 
+int16_t full_test_seconds() { return clock_seconds(read_test_time()); }
+
 bool write_test_time(TestTime t) {
   if (!may_replace(kExtraTimeFile)) return false;
   if (t == TestTime::kStandard) return unlink(kExtraTimeFileName) == 0 || errno == ENOENT;

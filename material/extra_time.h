@@ -33,6 +33,8 @@ TestTime parse_test_time(std::string_view text);
 
 // The setting on record in the current directory.
 TestTime read_test_time();
+// The clock the current student's test started from, by that setting.
+int16_t full_test_seconds();
 // Records the setting: writes the file whole, or removes it for the
 // standard time. False when that could not be done; then the old file is
 // as it was, and a read-only file or a directory in its place is left

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "material/exam_record.h"
+#include "material/extra_time.h"
 #include "material/whole_file.h"
 
 namespace zeb::material {
@@ -378,7 +379,9 @@ bool record_attempt(AttemptMode mode, const ScoreRecord& record, int32_t seconds
 }
 
 bool record_test_attempt(AttemptMode mode, const ScoreRecord& record) {
-  int32_t left = record.time_left < 0 ? 0 : record.time_left > kFullTestTime ? kFullTestTime : record.time_left;
+  // A student granted extended time started from more than 35 minutes.
+  const int32_t full = full_test_seconds();
+  int32_t left = record.time_left < 0 ? 0 : record.time_left > full ? full : record.time_left;
   ExamRecord exam;
   uint32_t seconds[kQuestions] = {};
   bool timed = false;
@@ -388,7 +391,7 @@ bool record_test_attempt(AttemptMode mode, const ScoreRecord& record) {
       if (seconds[i] > 0) timed = true;
     }
   }
-  return record_attempt(mode, record, kFullTestTime - left, timed ? seconds : nullptr);
+  return record_attempt(mode, record, full - left, timed ? seconds : nullptr);
 }
 
 void remove_stale_history_temps() { remove_stale_temps(kHistoryFile); }

@@ -103,7 +103,7 @@ void record_unfinished(const material::ScoreRecord& old) {
   for (int16_t code : old.answers)
     if (code != material::ANSWER_NONE) answered = true;
   if (old.status == material::STATUS_TEST_IN_PROGRESS &&
-      (answered || old.time_left < material::kFullTestTime))
+      (answered || old.time_left < material::full_test_seconds()))
     material::record_test_attempt(material::AttemptMode::kTestUnfinished, old);
   if (old.status == material::STATUS_TUTORIAL_IN_PROGRESS && answered)
     material::record_attempt(material::AttemptMode::kTutorialUnfinished, old, -1);
@@ -204,6 +204,7 @@ void run() {
       const bool had_scores = material::try_read_score_file(old) == material::ScoreRead::kDone;
       record.time_left = material::clock_seconds(g_test_time);
       material::WRITE_SCORES(record);
+      // Before the new setting replaces the one the old attempt had.
       if (had_scores) record_unfinished(old);
       // The test's flags and times belong to the attempt that just ended.
       material::clear_exam_record();

@@ -143,6 +143,27 @@ TEST(HistoryOfAttempts, TwoTestsWithAClearBetweenAndTheProgressAtTheNextClear) {
   EXPECT_EQ(h[2].answers[3], 0);
 }
 
+// A student granted 1.5 times the test time starts from 52:30: the time
+// used counts from there, finished or left and cleared.
+TEST(HistoryOfAttempts, ExtendedTimeCountsFromTheStudentsOwnClock) {
+  CourseDir dir;
+  for (int round = 0; round < 2; ++round) {
+    RunResult set = run(dir, "qs_set", "F2 y \"Ann Lee\" Enter");
+    ASSERT_EQ(set.exit_code, kExitNormal) << set.err;
+    const bool finish = round == 0;
+    RunResult test = run(dir, "zeb_s", "Space " + answer_all(finish ? 40 : 3, 1, 20) + "Esc");
+    ASSERT_EQ(test.exit_code, kExitNormal) << test.err;
+  }
+  RunResult clear = run(dir, "qs_set", "y \"Bo\" Enter");
+  ASSERT_EQ(clear.exit_code, kExitNormal) << clear.err;
+  const std::vector<Attempt> h = history_of(dir);
+  ASSERT_EQ(h.size(), 2u) << dir.read(material::kHistoryFileName);
+  EXPECT_EQ(h[0].mode, AttemptMode::kTest);
+  EXPECT_EQ(h[0].seconds_used, 800);
+  EXPECT_EQ(h[1].mode, AttemptMode::kTestUnfinished);
+  EXPECT_EQ(h[1].seconds_used, 60);
+}
+
 TEST(HistoryOfAttempts, AFinishedTutorialAndAnEmptyClearedOne) {
   CourseDir dir;
   clear_as(dir, "Cy", "2026-04-01");
