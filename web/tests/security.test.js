@@ -41,6 +41,59 @@ function upgrade(url, headers) {
   });
 }
 
+// A WebSocket by hand, enough to send one frame and read the server's
+// first messages (or only the first, `untilMessage`): resolves with
+// {status, frames: [{op, payload}]}.
+function rawSocket(url, headers, sendPayload, untilMessage = false) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(url, {
+      headers: {
+        Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
+        'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==', ...headers,
+      },
+    });
+    req.on('response', (res) => { res.resume(); resolve({ status: res.statusCode, frames: [] }); });
+    req.on('upgrade', (res, socket, head) => {
+      let data = Buffer.alloc(0);
+      const frames = [];
+      if (sendPayload) {
+        // Client frames are masked; a zero mask keeps the bytes as they are.
+        const p = Buffer.from(sendPayload);
+        const len = p.length < 126 ? Buffer.from([0x82, 0x80 | p.length]) : Buffer.from([0x82, 0xFE, p.length >> 8, p.length & 0xFF]);
+        socket.write(Buffer.concat([len, Buffer.alloc(4), p]));
+      }
+      const done = () => { socket.destroy(); resolve({ status: res.statusCode, frames }); };
+      // What came with the handshake's answer counts too.
+      const take = (d) => {
+        data = Buffer.concat([data, d]);
+        for (;;) {
+          if (data.length < 2) return;
+          let len = data[1] & 0x7F, at = 2;
+          if (len === 126) { if (data.length < 4) return; len = data.readUInt16BE(2); at = 4; }
+          if (data.length < at + len) return;
+          const op = data[0] & 0x0F, fin = data[0] & 0x80, payload = data.subarray(at, at + len);
+          // A continuation belongs to the message before it.
+          if (op === 0 && frames.length) frames[frames.length - 1].payload = Buffer.concat([frames[frames.length - 1].payload, payload]);
+          else frames.push({ op, payload });
+          data = data.subarray(at + len);
+          if (op === 8 || (fin && untilMessage)) return done();
+        }
+      };
+      socket.on('data', take);
+      socket.on('close', done);
+      take(head);
+      socket.on('error', done);
+      setTimeout(done, 5000);
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+const closeCode = (r) => {
+  const c = r.frames.find((f) => f.op === 8);
+  return c ? c.payload.readUInt16BE(0) : null;
+};
+
 // Raw bytes on a connection; resolves with what came back before it closed.
 function raw(port, bytes) {
   return new Promise((resolve) => {
@@ -90,6 +143,28 @@ test('one machine: everything needs the printed token', { skip, timeout: 60000 }
     assert.strictEqual(await upgrade(ws, { Cookie: jar }), 403, 'no origin');
     assert.strictEqual(await upgrade(ws, { Cookie: jar, ...origin }), 101);
 
+    // The page may send keys only: anything larger or of another shape
+    // ends that connection, not the session.
+    const page = { Cookie: jar, ...origin };
+    assert.strictEqual(closeCode(await rawSocket(ws, page, 'K'.repeat(40))), 1009);
+    assert.strictEqual(closeCode(await rawSocket(ws, page, 'XYZ')), 1008);
+    // A page that comes back gets the whole screen first: the text screen,
+    // or the picture and the labels in mode 4.
+    const back = await rawSocket(ws, page, undefined, true);
+    const first = back.frames.find((f) => f.op === 2);
+    assert.ok(first, 'a frame came');
+    const whole = first.payload[0] === 0x54 ? first.payload.length >= 7 + 4 + 4000
+      : first.payload[0] === 0x47 && first.payload[1] === 3 && first.payload.length === 2 + 16000 + 1000;
+    assert.ok(whole, 'the whole screen: ' + String.fromCharCode(first.payload[0]) + ' ' + first.payload.length);
+    // A second tab takes the session over; the first is told why.
+    const older = rawSocket(ws, page);
+    await new Promise((r) => setTimeout(r, 500));
+    const newer = rawSocket(ws, page, undefined, true);
+    const o = await older;
+    assert.strictEqual(closeCode(o), 1008);
+    assert.match(o.frames.find((f) => f.op === 8).payload.subarray(2).toString(), /another tab/);
+    await newer;
+
     // Bad requests get their status, and the server goes on.
     assert.match(await raw(url.port, 'NONSENSE\r\n\r\n'), /^HTTP\/1\.1 400/);
     assert.match(await raw(url.port, 'GET / HTTP/1.1\r\nHost: x\r\nX-Big: ' + 'a'.repeat(20000) + '\r\n\r\n'), /^HTTP\/1\.1 431/);
@@ -117,7 +192,7 @@ test('a class: sign-in, slowed failures, cookies, the teacher\'s page from each 
   s.courseDir(path.join(klass, 'ann'), 'Ann Lee\r\n2100\r\n2100\r\n4\r\n99\r\n' + '1'.repeat(40));
   s.courseDir(path.join(klass, 'ben'), 'Ben Ode\r\n2100\r\n2100\r\n1\r\n99\r\n' + '2'.repeat(20) + '0'.repeat(20));
 
-  const server = await s.startServer(['--class', klass, '--listen', '127.0.0.1:0']);
+  const server = await s.startServer(['--class', klass, '--listen', '127.0.0.1:0', '--max-sessions', '1']);
   try {
     const base = server.url.replace(/\/$/, '');
     const origin = { Origin: base, 'Content-Type': 'application/x-www-form-urlencoded' };
@@ -142,6 +217,8 @@ test('a class: sign-in, slowed failures, cookies, the teacher\'s page from each 
     assert.strictEqual((await request(base + '/', { headers: ann })).status, 200);
     assert.strictEqual((await request(base + '/teacher', { headers: ann })).status, 403);
     assert.strictEqual(await upgrade(base + '/ws', { ...ann, Origin: 'http://evil.example' }), 403);
+    // Ann's session is the one the server has room for.
+    const annSocket = rawSocket(base + '/ws', { ...ann, Origin: base }, undefined, true);
 
     // Wrong passwords: two are heard at once, then the waits grow.
     const statuses = [];
@@ -158,6 +235,14 @@ test('a class: sign-in, slowed failures, cookies, the teacher\'s page from each 
     const t2 = await signIn('mrs-k', 'chalk-and-cheese');
     assert.strictEqual(t2.status, 303);
     assert.strictEqual(t2.headers.location, '/teacher');
+    await annSocket;
+
+    // No room for Ben's session while Ann's runs: the page is told to come back later.
+    const benIn = await signIn('ben', 'banana-bread-3');
+    assert.strictEqual(benIn.status, 303);
+    const ben = { Cookie: benIn.headers['set-cookie'][0].split(';')[0] };
+    const full = await rawSocket(base + '/ws', { ...ben, Origin: base });
+    assert.strictEqual(closeCode(full), 1013);
     const mrsK = { Cookie: t2.headers['set-cookie'][0].split(';')[0] };
     const page = (await request(base + '/teacher', { headers: mrsK })).body.toString();
     assert.match(page, /<td>ann<\/td><td>Ann Lee<\/td><td>Ann Lee<\/td><td>test completed<\/td><td>40 of 40<\/td>/);
