@@ -519,16 +519,21 @@ Course second_test(std::vector<Diagnostic>& problems) {
 }  // namespace
 
 // The second test builds cleanly and passes the course tool's checks, the
-// item rules among them; its levels are a third each and its answer key has
-// the topic counts of the real section.
+// item rules among them; its levels are about a third each, its letter sets
+// alternate as the real exam's do (A-D on odd questions, F-J on even ones)
+// and its answer key has the topic counts of the real section.
 TEST(SecondTest, BuildsWithTheRulesOfTheCourse) {
   std::vector<Diagnostic> problems;
   const Course course = second_test(problems);
   ASSERT_EQ(course.questions.size(), 40u);
   check_course(course, problems);
   for (const auto& d : problems) ADD_FAILURE() << format(d);
-  EXPECT_NE(summary(course).find("levels: 13 one-step, 14 two-step, 13 hard\n"), std::string::npos)
+  EXPECT_NE(summary(course).find("levels: 14 one-step, 14 two-step, 12 hard\n"), std::string::npos)
       << summary(course);
+  for (const Question& q : course.questions) {
+    EXPECT_EQ(q.letter_set, q.number % 2 == 0 ? 1 : 0)
+        << "question " << q.number << " is lettered " << (q.letter_set == 1 ? "F-J" : "A-D");
+  }
   const auto files = build_files(course);
   const std::string key = files.at("as_zeb.dat");
   const std::string topics = key.substr(key.find('\n') + 41, 40);
