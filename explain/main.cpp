@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   screen::StartupOptions options;
   options.program_name = "zeb_sx";
   options.probe_graphics = true;
+  options.full_form = true;
   options.scroll = screen::kPassageScroll;
   screen::start_up(options);
 

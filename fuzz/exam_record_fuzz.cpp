@@ -25,7 +25,7 @@ bool same(const zeb::material::ExamRecord& a, const zeb::material::ExamRecord& b
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zeb::material;
-  zeb::fuzz::boot_once();
+  zeb::fuzz::boot_once(true);
   zeb::fuzz::write_file(kExamFileName, data, size);
   // The student is the one the input's second line names, so that most
   // inputs are read past that line.

@@ -13,7 +13,8 @@
 
 namespace zeb::fuzz {
 
-inline void boot_once() {
+// `full_form`: the question programs' form of the screen library.
+inline void boot_once(bool full_form = false) {
   static bool booted = false;
   if (booted) return;
   booted = true;
@@ -22,7 +23,7 @@ inline void boot_once() {
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
   setenv("ZEB_CONSOLE", "script", 1);
   setenv("ZEB_DUMP", "/dev/null", 1);
-  screen::start_up(screen::StartupOptions{"fuzz", false, true, screen::kPassageScroll, nullptr});
+  screen::start_up(screen::StartupOptions{"fuzz", false, true, screen::kPassageScroll, nullptr, full_form});
   screen::begin_screen();
 }
 

@@ -6,7 +6,7 @@ namespace s = zeb::screen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static s::HelpBuffer* help = nullptr;
-  zeb::fuzz::boot_once();
+  zeb::fuzz::boot_once(true);
   if (!help) {
     s::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
     s::show_window(0, 1);

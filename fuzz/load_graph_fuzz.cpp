@@ -11,7 +11,7 @@ namespace s = zeb::screen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
-  zeb::fuzz::boot_once();
+  zeb::fuzz::boot_once(true);
   if (!ready) {
     ready = true;
     s::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);

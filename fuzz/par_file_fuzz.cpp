@@ -8,7 +8,7 @@ namespace s = zeb::screen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static m::PassageState* state = nullptr;
-  zeb::fuzz::boot_once();
+  zeb::fuzz::boot_once(true);
   if (!state) {
     state = new m::PassageState;
     s::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);

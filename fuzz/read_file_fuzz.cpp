@@ -8,7 +8,7 @@ namespace s = zeb::screen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static m::QuestionFile* file = nullptr;
-  zeb::fuzz::boot_once();
+  zeb::fuzz::boot_once(true);
   if (!file) {
     file = new m::QuestionFile;
     s::MAKE_WINDOW(1, "", 10, 1, 22, 77, 1);

@@ -6,7 +6,7 @@
 #include "material/score_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zeb::fuzz::boot_once();
+  zeb::fuzz::boot_once(true);
   zeb::fuzz::write_file("ss_zeb.dat", data, size);
   if (size == 0 || data[0] == '\x1A') return 0;  // nothing to read: a fatal report by design
   zeb::material::ScoreRecord r;

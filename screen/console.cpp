@@ -121,6 +121,7 @@ void start_up(const StartupOptions& options) {
   reset_library_state();
   g_state.scroll = options.scroll;
   g_state.printer_wait_hook = options.printer_wait_hook;
+  g_state.full_form = options.full_form;
   if (options.first_switch_to_mode3) pc::set_mode(3);
   set_cursor_shape(0, 0);
   if (options.probe_graphics) {

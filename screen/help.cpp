@@ -71,14 +71,12 @@ void wait_for_space() {
   }
 }
 
-#if ZEB_SCREEN_FULL
 void show_help_page(const HelpBuffer& buffer, int page) {
   show_window(4, 3);
   write_help_page(buffer, page);
   wait_for_space();
   hide_window(4, 0);
 }
-#else
 void show_menu_help(const HelpBuffer& buffer) {
   MAKE_WINDOW(4, "", 3, 7, 23, 73, 1);
   show_window(4);
@@ -100,6 +98,5 @@ void show_score_help(const HelpBuffer& buffer) {
   }
   hide_window(4, 0);
 }
-#endif
 
 }  // namespace zeb::screen

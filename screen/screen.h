@@ -1,10 +1,10 @@
 // The screen library every program links: console services, the fatal
 // error report, the start-up steps, text windows and help pages.
 //
-// It comes in two forms built from these same sources. The question
-// programs link the full form (ZEB_SCREEN_FULL=1): frame styles and the
-// "~" degree markup. The menu, score and name-entry programs link the
-// plain form.
+// It works in two forms, chosen at start-up. The question programs use the
+// full form: frame styles and the "~" degree markup. The menu, score and
+// name-entry programs use the plain form, where every frame is single-line
+// and "~" is a character like any other.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -12,13 +12,7 @@
 
 #include "platform/dosfile.h"
 
-#ifndef ZEB_SCREEN_FULL
-#error "link zeb_screen_full or zeb_screen_plain"
-#endif
-
 namespace zeb::screen {
-
-constexpr bool kFullForm = ZEB_SCREEN_FULL != 0;
 
 // ---- Fatal errors ----
 enum FatalMessage : int {
@@ -69,6 +63,7 @@ struct StartupOptions {
   bool probe_graphics = false;         // the programs with pictures
   Rect scroll{};
   void (*printer_wait_hook)() = nullptr;
+  bool full_form = false;  // the question programs' form of the library
 };
 
 // Start-up steps before the program's own preparation: cursor shape,
@@ -97,6 +92,7 @@ struct LibraryState {
   int no_graphics = 0;
   int highlight_mode = 0;
   bool degree_pending = false;
+  bool full_form = false;  // chosen at start-up
   void (*printer_wait_hook)() = nullptr;
   std::array<Window, kWindowSlots> windows{};
 };
@@ -106,11 +102,9 @@ void reset_library_state();
 
 void MAKE_WINDOW(int slot, const char* title, int top, int left, int bottom, int right,
                  int framed);
-#if ZEB_SCREEN_FULL
+// `style` 1-4 in the full form; the plain form draws style 1 always.
 void show_window(int slot, int style);
-#else
 void show_window(int slot);
-#endif
 void hide_window(int slot, int release);
 void clear_window(int slot);
 void WINDOW_PUTS(int slot, const char* text, int attr);
@@ -157,14 +151,11 @@ class HelpBuffer {
 void write_help_page(const HelpBuffer& buffer, int page);
 // Waits on window 0 until Space.
 void wait_for_space();
-#if ZEB_SCREEN_FULL
 // The question programs' page: window 4 in style 3 until Space.
 void show_help_page(const HelpBuffer& buffer, int page);
-#else
 // The menu's page: window 4 defined and released each time.
 void show_menu_help(const HelpBuffer& buffer);
 // The score program's help: page 0, F9 for page 1.
 void show_score_help(const HelpBuffer& buffer);
-#endif
 
 }  // namespace zeb::screen

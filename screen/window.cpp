@@ -62,12 +62,9 @@ void MAKE_WINDOW(int slot, const char* title, int top, int left, int bottom, int
   w.cursor_col = 0;
 }
 
-#if ZEB_SCREEN_FULL
+void show_window(int slot) { show_window(slot, 1); }
+
 void show_window(int slot, int style) {
-#else
-void show_window(int slot) {
-  const int style = 1;
-#endif
   Window& w = win(slot);
   if (!w.shown) {
     save_under(slot);
@@ -108,7 +105,7 @@ void restore_under(int slot) {
 }
 
 void draw_frame(int slot, int style) {
-  if (!kFullForm || style < 1 || style > 4) style = 1;
+  if (!lib().full_form || style < 1 || style > 4) style = 1;
   const FrameStyle& s = kStyles[style];
   const Window& w = win(slot);
   for (int r = w.top + 1; r <= w.bottom - 1; ++r) {
@@ -188,7 +185,7 @@ int WINDOW_PUTCHAR(int slot, char ch, int attr) {
     case '}': s.highlight_mode = 0; return 1;
     case '@': s.highlight_mode = 2; return 1;
   }
-  if (kFullForm) {
+  if (s.full_form) {
     if (ch == '~') {
       s.degree_pending = true;
       return 1;
@@ -199,7 +196,7 @@ int WINDOW_PUTCHAR(int slot, char ch, int attr) {
     }
   }
   if (s.highlight_mode == 1) attr = pc::attr::kReverse;
-  if (s.highlight_mode == 2) attr = 0x0E;
+  if (s.highlight_mode == 2) attr = pc::attr::kYellow;
   place_char(slot, ch, attr);
   return 1;
 }

@@ -520,6 +520,7 @@ void run() {
   options.program_name = kProgramName;
   options.first_switch_to_mode3 = true;
   options.probe_graphics = true;
+  options.full_form = true;
   options.scroll = kPassageScroll;
   start_up(options);
 

@@ -93,7 +93,7 @@ void draw_frame_screen() {
 int main(int argc, char** argv) {
   zeb::pc::answer_command_line(argc, argv, "zeb_st",
                                "Tutorial Mode: each question in up to two tries, with explanations");
-  start_up(StartupOptions{"zeb_st", false, true, kPassageScroll, nullptr});
+  start_up(StartupOptions{"zeb_st", false, true, kPassageScroll, nullptr, true});
   Tutorial t;
   run(t);
 }

@@ -25,7 +25,7 @@ const ::testing::Environment* const kOwnDirectory =
 void boot_script() {
   setenv("ZEB_CONSOLE", "script", 1);
   setenv("ZEB_DUMP", "/dev/null", 1);
-  screen::start_up(screen::StartupOptions{"unit", false, true, screen::kPassageScroll, nullptr});
+  screen::start_up(screen::StartupOptions{"unit", false, true, screen::kPassageScroll, nullptr, true});
   screen::begin_screen();
 }
 

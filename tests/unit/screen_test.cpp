@@ -20,7 +20,9 @@ const ::testing::Environment* const kOwnDirectory =
 void boot_script() {
   setenv("ZEB_CONSOLE", "script", 1);
   setenv("ZEB_DUMP", "/dev/null", 1);
-  start_up(StartupOptions{});
+  StartupOptions options;
+  options.full_form = ZEB_TEST_FULL_FORM != 0;
+  start_up(options);
   begin_screen();
 }
 
@@ -33,7 +35,7 @@ std::string row_text(int r, int c, int n) {
 }
 
 void show(int slot) {
-#if ZEB_SCREEN_FULL
+#if ZEB_TEST_FULL_FORM
   show_window(slot, 1);
 #else
   show_window(slot);
@@ -173,7 +175,7 @@ TEST_F(Screen, DegreeMarkupOnlyInTheFullForm) {
   show(1);
   WINDOW_PUTS(1, "2~0", 0x07);
   WINDOW_PUTS(1, "1C", 0x07);
-#if ZEB_SCREEN_FULL
+#if ZEB_TEST_FULL_FORM
   EXPECT_EQ(row_text(1, 1, 4), "20\xF8" "C");  // the pending "~" waits for the next "1"
 #else
   EXPECT_EQ(row_text(1, 1, 5), "2~01C");
@@ -217,7 +219,7 @@ TEST_F(Screen, ShowTwiceThenHideRestoresTheFirstScreen) {
   EXPECT_EQ(lib().windows[1].save, nullptr);
 }
 
-#if ZEB_SCREEN_FULL
+#if ZEB_TEST_FULL_FORM
 TEST_F(Screen, FrameStyles) {
   struct Case {
     int style;
@@ -441,7 +443,7 @@ TEST(ReadFailure, BecomesTheFatalReport) {
 }
 
 TEST_F(Help, WindowFillingLineLosesItsNewlineAndTheRestOfThePage) {
-#if ZEB_SCREEN_FULL
+#if ZEB_TEST_FULL_FORM
   const int width = 72;
   MAKE_WINDOW(4, "", 3, 4, 24, 77, 1);
 #else
