@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zeb::material;
-  zeb::fuzz::boot_once();
+  zeb::fuzz::boot_once(true);
   zeb::fuzz::write_file(kExtraTimeFileName, data, size);
   const TestTime t = read_test_time();
   if (t == TestTime::kStandard) return 0;
