@@ -68,50 +68,66 @@ std::string find_program(const std::string& word) {
   return "";
 }
 
-// Runs a command with no shell, standard input and error on /dev/null, in
-// the C locale so that its words can be read; true when it ends with 0.
-bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
-  std::string program = find_program(argv[0]);
-  if (program.empty()) return false;
+// Which of a child's standard streams is the pipe to the program.
+enum class Piped { kInput, kOutput };
+
+// Starts `program` with `argv`, no shell, the one stream on a pipe and the
+// others on /dev/null; a child whose output is read runs in the C locale so
+// that its words can be read. The program's end of the pipe goes to *fd;
+// the child's pid, or -1 when it could not start.
+pid_t start_child(const std::string& program, const std::vector<std::string>& argv, Piped piped,
+                  int* fd) {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
   if (pid < 0) {
     ::close(fds[0]);
     ::close(fds[1]);
-    return false;
+    return -1;
   }
+  const bool output = piped == Piped::kOutput;
   if (pid == 0) {
     reset_signals_for_exec();
-    dup2(fds[1], 1);
-    int devnull = open("/dev/null", O_RDWR);
+    dup2(output ? fds[1] : fds[0], output ? 1 : 0);
+    int devnull = open("/dev/null", output ? O_RDWR : O_WRONLY);
     if (devnull >= 0) {
-      dup2(devnull, 0);
+      dup2(devnull, output ? 0 : 1);
       dup2(devnull, 2);
     }
-    setenv("LC_ALL", "C", 1);
+    if (output) setenv("LC_ALL", "C", 1);
     std::vector<char*> args;
     for (const std::string& w : argv) args.push_back(const_cast<char*>(w.c_str()));
     args.push_back(nullptr);
     execv(program.c_str(), args.data());
     _exit(127);
   }
-  ::close(fds[1]);
+  ::close(output ? fds[1] : fds[0]);
+  *fd = output ? fds[0] : fds[1];
+  return pid;
+}
+
+// Runs a command and reads what it writes; true when it ends with 0.
+bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
+  std::string program = find_program(argv[0]);
+  if (program.empty()) return false;
+  int from = -1;
+  pid_t pid = start_child(program, argv, Piped::kOutput, &from);
+  if (pid < 0) return false;
   // A scheduler that does not answer, or a stop signal, ends the question:
   // the printer then reads as not ready.
   bool answered = true;
   char buffer[1024];
   for (;;) {
-    if (wait_for_fd(fds[0], POLLIN, kQuestionWaitMs) != WaitEnd::kReady) {
+    if (wait_for_fd(from, POLLIN, kQuestionWaitMs) != WaitEnd::kReady) {
       answered = false;
       break;
     }
-    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    ssize_t n = ::read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     out->append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fds[0]);
+  ::close(from);
   int st = 0;
   if (!answered || wait_for_child(pid, &st, kQuestionWaitMs) != WaitEnd::kReady) {
     kill(pid, SIGKILL);
@@ -149,30 +165,8 @@ bool open_command() {
   std::string program = find_program(t.argv[0]);
   if (program.empty()) return false;
   if (g.child > 0 && waitpid(g.child, nullptr, WNOHANG) == g.child) g.child = 0;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  pid_t pid = fork();
-  if (pid < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return false;
-  }
-  if (pid == 0) {
-    reset_signals_for_exec();
-    dup2(fds[0], 0);
-    int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-    }
-    std::vector<char*> args;
-    for (const std::string& w : t.argv) args.push_back(const_cast<char*>(w.c_str()));
-    args.push_back(nullptr);
-    execv(program.c_str(), args.data());
-    _exit(127);
-  }
-  ::close(fds[0]);
-  g.fd = fds[1];
+  pid_t pid = start_child(program, t.argv, Piped::kInput, &g.fd);
+  if (pid < 0) return false;
   g.child = pid;
   int flags = fcntl(g.fd, F_GETFL);
   if (flags >= 0) fcntl(g.fd, F_SETFL, flags | O_NONBLOCK);
