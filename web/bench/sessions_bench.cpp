@@ -1,6 +1,7 @@
 // Many students at once through the real server: each signs in, opens the
 // WebSocket as the page does, starts the test, answers three questions and
-// goes back to the menu. Then, with every session idle at the menu, the
+// goes back to the menu. With every session idle at the menu, and again
+// with every session back on a question with the test's clock running, the
 // server's and the sessions' memory and CPU are read from /proc; at the end
 // every score file is checked.
 //
@@ -103,8 +104,10 @@ struct Shared {
   tcp::endpoint server;
   std::string host;
   int idle_at_menu = 0;
+  int idle_in_test = 0;
   int finished = 0;
-  bool release = false;  // the idle window is over: close the pages
+  bool release = false;       // the window at the menu is over: back into the test
+  bool release_test = false;  // the window on a question is over: leave
 };
 
 awaitable<void> student(int index, Shared& sh, Result& out) {
@@ -157,6 +160,36 @@ awaitable<void> student(int index, Shared& sh, Result& out) {
     while (!sh.release) {
       t.expires_after(std::chrono::milliseconds(50));
       co_await t.async_wait(use_awaitable);
+    }
+    // Then on a question with the clock running, the test program waking
+    // once a second to show it.
+    const std::vector<Step> again = {{ch('b'), "start the clock"}, {ch(' '), "QUESTION:  4"}};
+    const std::vector<Step> leave = {{word(0x011B), "STATUS:  Test Mode in progress"}};
+    for (const Step& step : again) {
+      co_await ws.async_write(asio::buffer(step.key), use_awaitable);
+      while (!screen.contains(step.wait)) {
+        beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
+        co_await ws.async_read(frame, use_awaitable);
+        screen.apply(beast::buffers_to_string(frame.data()));
+        frame.consume(frame.size());
+      }
+    }
+    beast::get_lowest_layer(ws).expires_never();
+    ++sh.idle_in_test;
+    // The clock's frames wait in the socket meanwhile: a few bytes a second.
+    while (!sh.release_test) {
+      t.expires_after(std::chrono::milliseconds(50));
+      co_await t.async_wait(use_awaitable);
+    }
+    beast::get_lowest_layer(ws).expires_never();
+    for (const Step& step : leave) {
+      co_await ws.async_write(asio::buffer(step.key), use_awaitable);
+      while (!screen.contains(step.wait)) {
+        beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
+        co_await ws.async_read(frame, use_awaitable);
+        screen.apply(beast::buffers_to_string(frame.data()));
+        frame.consume(frame.size());
+      }
     }
     co_await ws.async_close(websocket::close_code::going_away, use_awaitable);
     out.ok = true;
@@ -291,7 +324,8 @@ int main(int argc, char** argv) {
 
   double all_at_menu_s = 0;
   long idle_server_kib = 0, idle_sessions_pss_kib = 0, idle_sessions = 0;
-  double idle_cpu_percent = 0;
+  double idle_cpu_percent = 0, test_cpu_percent = 0;
+  long test_processes = 0, test_pss_kib = 0;
   // The measurement runs beside the clients, in the same loop.
   asio::co_spawn(io, [&]() -> awaitable<void> {
     asio::steady_timer t(co_await asio::this_coro::executor);
@@ -315,6 +349,29 @@ int main(int argc, char** argv) {
     double secs = std::chrono::duration<double>(Clock::now() - t0).count();
     idle_cpu_percent = 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / secs;
     sh.release = true;
+
+    while (sh.idle_in_test + sh.finished < sessions) {
+      if (Clock::now() - started > std::chrono::seconds(240)) break;
+      t.expires_after(std::chrono::milliseconds(20));
+      co_await t.async_wait(use_awaitable);
+    }
+    std::vector<int> all;
+    for (int m : children_of(server)) {
+      all.push_back(m);
+      for (int p : children_of(m)) all.push_back(p);
+    }
+    test_processes = static_cast<long>(all.size());
+    for (int p : all) test_pss_kib += kib_field(p, "smaps_rollup", "Pss:");
+    before = cpu_ticks(server);
+    for (int p : all) before += cpu_ticks(p);
+    t0 = Clock::now();
+    t.expires_after(std::chrono::seconds(idle_seconds));
+    co_await t.async_wait(use_awaitable);
+    after = cpu_ticks(server);
+    for (int p : all) after += cpu_ticks(p);
+    secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    test_cpu_percent = 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / secs;
+    sh.release_test = true;
   }, asio::detached);
   io.run();
 
@@ -349,6 +406,10 @@ int main(int argc, char** argv) {
   if (idle_sessions > 0)
     std::printf("per idle session (PSS)        %ld KiB\n", idle_sessions_pss_kib / idle_sessions);
   std::printf("CPU, server and idle sessions %.2f %% of one core over %d s\n", idle_cpu_percent, idle_seconds);
+  std::printf("on a question, clock running  %ld processes, %ld KiB PSS per session\n", test_processes,
+              sessions > 0 ? test_pss_kib / sessions : 0);
+  std::printf("CPU, server and sessions      %.2f %% of one core over %d s, every test program waking each second\n",
+              test_cpu_percent, idle_seconds);
   std::printf("score files as the keys left  %d of %d\n", sessions - wrong_files, sessions);
   std::printf("server exit                   %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   fs::remove_all(klass);
