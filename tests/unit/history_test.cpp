@@ -259,7 +259,9 @@ TEST(History, KillNineDuringAppendsLosesNoWholeAttempt) {
     // Only the rewrite that bounds the file makes it shorter.
     struct stat st {};
     if (stat(kHistoryFileName, &st) != 0) continue;  // killed before its first line
-    if (st.st_size >= size) EXPECT_GE(now, kept);
+    if (st.st_size >= size) {
+      EXPECT_GE(now, kept);
+    }
     size = st.st_size;
     kept = now;
   }
