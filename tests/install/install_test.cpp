@@ -14,11 +14,16 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/shell.h"
 
 namespace fs = std::filesystem;
 using zeb::testing::CourseDir;
 using zeb::testing::Env;
 using zeb::testing::RunResult;
+using zeb::testing::read_text_file;
+using zeb::testing::shell;
+using zeb::testing::shell_quote;
+using zeb::testing::write_text_file;
 
 namespace {
 
@@ -27,32 +32,6 @@ const char* const kPrograms[] = {"zeb_menu", "zeb_s", "zeb_sx", "zeb_st",
 const std::string kVersion = ZEB_TEST_VERSION;
 const std::string kOldScores =
     "Maria Lopez\r\n1687\r\n1687\r\n1\r\n99\r\n2330000000000000000000000000000000000000";
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spill(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A shell command's exit status and its output, both streams together.
-int shell(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  std::string text;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  int status = pclose(pipe);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
 // The practice tests: their numbers, the compiled course of each in the
 // build tree and the menu title that shows which one runs.
@@ -106,8 +85,8 @@ class Installed : public ::testing::Test {
   static void SetUpTestSuite() {
     tree_ = new InstalledTree;
     std::string log;
-    install_status_ = shell(quoted(ZEB_TEST_CMAKE) + " --install " + quoted(ZEB_TEST_BUILD_DIR) +
-                                " --strip --prefix " + quoted(tree_->usr()),
+    install_status_ = shell(shell_quote(ZEB_TEST_CMAKE) + " --install " + shell_quote(ZEB_TEST_BUILD_DIR) +
+                                " --strip --prefix " + shell_quote(tree_->usr()),
                             &log);
     install_log_ = log;
   }
@@ -147,14 +126,14 @@ std::string Installed::install_log_;
 // test N, from the tree it came from.
 void expect_prepared(const std::string& home, const InstalledTree& tree, int test = 1) {
   for (const std::string& name : course_files(test))
-    EXPECT_EQ(slurp(fs::path(home) / name), slurp(tree.course(test) / name)) << name;
+    EXPECT_EQ(read_text_file(fs::path(home) / name), read_text_file(tree.course(test) / name)) << name;
   for (const char* p : kPrograms) {
     fs::path copy = fs::path(home) / p;
-    EXPECT_EQ(slurp(copy), slurp(tree.programs() / p)) << p;
+    EXPECT_EQ(read_text_file(copy), read_text_file(tree.programs() / p)) << p;
     EXPECT_FALSE(fs::is_symlink(copy)) << p;
     EXPECT_NE(fs::status(copy).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
   }
-  EXPECT_EQ(slurp(fs::path(home) / "manual.txt"), slurp(tree.docs() / "manual.txt"));
+  EXPECT_EQ(read_text_file(fs::path(home) / "manual.txt"), read_text_file(tree.docs() / "manual.txt"));
 }
 
 TEST_F(Installed, LaysOutTheGnuDirectories) {
@@ -167,7 +146,7 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
   EXPECT_EQ(access(tree().launcher().c_str(), X_OK), 0);
   for (int test : kTests)
     for (const std::string& name : course_files(test))
-      EXPECT_EQ(slurp(tree().course(test) / name), slurp(built_course(test) / name))
+      EXPECT_EQ(read_text_file(tree().course(test) / name), read_text_file(built_course(test) / name))
           << test << " " << name;
   EXPECT_EQ(course_files(1).size(), 22u);
   // TEST #2 carries its own chart captions and test card besides.
@@ -177,7 +156,7 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
     EXPECT_FALSE(fs::exists(tree().course(1) / own)) << own;
   }
 
-  std::string manual = slurp(tree().docs() / "manual.txt");
+  std::string manual = read_text_file(tree().docs() / "manual.txt");
   EXPECT_NE(manual.find("Student's Manual"), std::string::npos);
   EXPECT_EQ(manual.find("!["), std::string::npos) << "picture markup left in the text";
   EXPECT_NE(manual.find("charts/chart1-water-intake.png"), std::string::npos);
@@ -187,10 +166,10 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
         "chart4-conductivity.png", "title-picture.png", "test2-chart1-oxygen-binding.png",
         "test2-chart2-speed-of-sound.png", "test2-chart3-titration.png",
         "test2-chart4-atmosphere.png"})
-    EXPECT_EQ(slurp(tree().docs() / "charts" / chart).substr(1, 3), "PNG") << chart;
+    EXPECT_EQ(read_text_file(tree().docs() / "charts" / chart).substr(1, 3), "PNG") << chart;
 
   std::string page;
-  ASSERT_EQ(shell("gzip -dc " + quoted(tree().usr() / "share/man/man1/zeb-science.1.gz"), &page),
+  ASSERT_EQ(shell("gzip -dc " + shell_quote(tree().usr() / "share/man/man1/zeb-science.1.gz"), &page),
             0);
   EXPECT_NE(page.find(".TH ZEB-SCIENCE 1"), std::string::npos);
   EXPECT_NE(page.find("ZEB Science " + kVersion), std::string::npos);
@@ -218,7 +197,7 @@ TEST_F(Installed, LauncherPreparesTheCourseDirectoryOfTheTestAndStartsTheMenu) {
     EXPECT_TRUE(r.screens.front().contains(menu_title(c.test))) << c.test;
     EXPECT_TRUE(r.screens.front().contains("NEW STUDENT")) << c.test;
     expect_prepared(home, tree(), c.test);
-    EXPECT_EQ(slurp(fs::path(home) / "ss_zeb.dat").substr(0, 13), "NEW STUDENT\r\n");
+    EXPECT_EQ(read_text_file(fs::path(home) / "ss_zeb.dat").substr(0, 13), "NEW STUDENT\r\n");
     EXPECT_FALSE(fs::exists(other)) << c.test;
     EXPECT_FALSE(fs::exists(data + "/ss_zeb.dat")) << c.test;
   }
@@ -233,10 +212,10 @@ TEST_F(Installed, OneTestNeverTouchesTheOthersFiles) {
     fs::path mine = fs::path(home()) / ("test" + std::to_string(test));
     fs::path theirs = fs::path(home()) / ("test" + std::to_string(other));
     ASSERT_EQ(launch({"--prepare", "--test", std::to_string(other)}, "", {}).exit_code, 0);
-    spill(theirs / "ss_zeb.dat", kOldScores);
-    spill(theirs / "zeb_resume.dat", "a side file of the suite\n");
-    shell("touch -d '2001-01-01 00:00' " + quoted(theirs) + " " + quoted(theirs / "ss_zeb.dat") +
-          " " + quoted(theirs / "zeb_resume.dat"));
+    write_text_file(theirs / "ss_zeb.dat", kOldScores);
+    write_text_file(theirs / "zeb_resume.dat", "a side file of the suite\n");
+    shell("touch -d '2001-01-01 00:00' " + shell_quote(theirs) + " " + shell_quote(theirs / "ss_zeb.dat") +
+          " " + shell_quote(theirs / "zeb_resume.dat"));
     struct stat before {};
     ASSERT_EQ(stat((theirs / "ss_zeb.dat").c_str(), &before), 0);
 
@@ -252,9 +231,9 @@ TEST_F(Installed, OneTestNeverTouchesTheOthersFiles) {
     const auto& menu = *dumped;
     EXPECT_TRUE(menu.contains(menu_title(test))) << test << "\n" << menu.str();
     EXPECT_TRUE(menu.contains("Ada")) << test;
-    EXPECT_EQ(slurp(mine / "ss_zeb.dat").substr(0, 5), "Ada\r\n") << test;
-    EXPECT_EQ(slurp(theirs / "ss_zeb.dat"), kOldScores) << test;
-    EXPECT_EQ(slurp(theirs / "zeb_resume.dat"), "a side file of the suite\n") << test;
+    EXPECT_EQ(read_text_file(mine / "ss_zeb.dat").substr(0, 5), "Ada\r\n") << test;
+    EXPECT_EQ(read_text_file(theirs / "ss_zeb.dat"), kOldScores) << test;
+    EXPECT_EQ(read_text_file(theirs / "zeb_resume.dat"), "a side file of the suite\n") << test;
     struct stat after {};
     ASSERT_EQ(stat((theirs / "ss_zeb.dat").c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << test;
@@ -292,15 +271,15 @@ TEST_F(Installed, OldOneFolderScoreFileMovesIntoTestOne) {
     fs::path h = home();
     fs::path old = h / "ss_zeb.dat";
     if (c.old_is_link) {
-      spill(h / "elsewhere.dat", kOldScores);
+      write_text_file(h / "elsewhere.dat", kOldScores);
       fs::create_symlink("elsewhere.dat", old);
     } else {
-      spill(old, kOldScores);
+      write_text_file(old, kOldScores);
     }
-    spill(h / "zeb_menu", "#!/bin/sh\nexit 3\n");  // the old layout's own copy
+    write_text_file(h / "zeb_menu", "#!/bin/sh\nexit 3\n");  // the old layout's own copy
     if (c.test1_has_scores) {
       fs::create_directories(h / "test1");
-      spill(h / "test1/ss_zeb.dat", test1_scores);
+      write_text_file(h / "test1/ss_zeb.dat", test1_scores);
     }
     struct stat before {};
     ASSERT_EQ(stat(old.c_str(), &before), 0);
@@ -312,20 +291,20 @@ TEST_F(Installed, OldOneFolderScoreFileMovesIntoTestOne) {
     EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.err;
     ASSERT_FALSE(r.screens.empty()) << c.what << "\n" << r.err;
     EXPECT_EQ(r.err, c.err.empty() ? "" : c.err + old.string() + "\n") << c.what;
-    EXPECT_EQ(slurp(h / "zeb_menu"), "#!/bin/sh\nexit 3\n") << c.what;
+    EXPECT_EQ(read_text_file(h / "zeb_menu"), "#!/bin/sh\nexit 3\n") << c.what;
     if (c.moves) {
       EXPECT_FALSE(fs::exists(old)) << c.what;
-      EXPECT_EQ(slurp(h / "test1/ss_zeb.dat"), kOldScores) << c.what;
+      EXPECT_EQ(read_text_file(h / "test1/ss_zeb.dat"), kOldScores) << c.what;
       struct stat moved {};
       ASSERT_EQ(stat((h / "test1/ss_zeb.dat").c_str(), &moved), 0);
       EXPECT_EQ(moved.st_ino, before.st_ino) << c.what;
       EXPECT_EQ(moved.st_nlink, 1u) << c.what;
       EXPECT_EQ(r.screens.front().contains("Maria Lopez"), c.start == kTest1) << c.what;
     } else {
-      EXPECT_EQ(slurp(old), kOldScores) << c.what;
+      EXPECT_EQ(read_text_file(old), kOldScores) << c.what;
       EXPECT_EQ(fs::is_symlink(old), c.old_is_link) << c.what;
       if (c.test1_has_scores) {
-        EXPECT_EQ(slurp(h / "test1/ss_zeb.dat"), test1_scores) << c.what;
+        EXPECT_EQ(read_text_file(h / "test1/ss_zeb.dat"), test1_scores) << c.what;
       }
       EXPECT_FALSE(r.screens.front().contains("Maria Lopez")) << c.what;
     }
@@ -367,17 +346,17 @@ TEST_F(Installed, StartBringsAnOlderCourseDirectoryUpToDateAndKeepsTheStudentsFi
   fs::create_directories(h);
   for (const std::string& name : course_files(1))
     fs::copy_file(tree().course(1) / name, h / name);
-  spill(h / "zebs01.dat", "an older question file\r\n");
+  write_text_file(h / "zebs01.dat", "an older question file\r\n");
   fs::remove(h / "menu1.hlp");
-  spill(h / "zeb_s", "#!/bin/sh\nexit 3\n");
+  write_text_file(h / "zeb_s", "#!/bin/sh\nexit 3\n");
   fs::permissions(h / "zeb_s", fs::perms::owner_all);
   fs::create_symlink("/nonexistent/zeb_st", h / "zeb_st");
-  spill(h / "ss_zeb.dat", kOldScores);
-  spill(h / "notes.txt", "the student's own notes\n");
-  spill(h / "zeb_resume.dat", "a side file of the suite\n");
+  write_text_file(h / "ss_zeb.dat", kOldScores);
+  write_text_file(h / "notes.txt", "the student's own notes\n");
+  write_text_file(h / "zeb_resume.dat", "a side file of the suite\n");
   // Old enough that a rewrite would show in the time stamps.
-  shell("touch -d '2001-01-01 00:00' " + quoted(h / "ss_zeb.dat") + " " +
-        quoted(h / "notes.txt") + " " + quoted(h / "zeb_resume.dat"));
+  shell("touch -d '2001-01-01 00:00' " + shell_quote(h / "ss_zeb.dat") + " " +
+        shell_quote(h / "notes.txt") + " " + shell_quote(h / "zeb_resume.dat"));
   struct stat before {};
   ASSERT_EQ(stat((h / "ss_zeb.dat").c_str(), &before), 0);
 
@@ -387,9 +366,9 @@ TEST_F(Installed, StartBringsAnOlderCourseDirectoryUpToDateAndKeepsTheStudentsFi
   EXPECT_TRUE(r.screens.front().contains("Maria Lopez"));
   EXPECT_TRUE(r.screens.front().contains("Test Mode in progress"));
   expect_prepared(h, tree());
-  EXPECT_EQ(slurp(h / "ss_zeb.dat"), kOldScores);
-  EXPECT_EQ(slurp(h / "notes.txt"), "the student's own notes\n");
-  EXPECT_EQ(slurp(h / "zeb_resume.dat"), "a side file of the suite\n");
+  EXPECT_EQ(read_text_file(h / "ss_zeb.dat"), kOldScores);
+  EXPECT_EQ(read_text_file(h / "notes.txt"), "the student's own notes\n");
+  EXPECT_EQ(read_text_file(h / "zeb_resume.dat"), "a side file of the suite\n");
   struct stat after {};
   ASSERT_EQ(stat((h / "ss_zeb.dat").c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -402,7 +381,7 @@ TEST_F(Installed, StartBringsAnOlderCourseDirectoryUpToDateAndKeepsTheStudentsFi
 // The command line and the ways a start can fail, as the student sees them.
 TEST_F(Installed, CommandLineConventions) {
   std::string a_file = dir_.file("a-file");
-  spill(a_file, "not a directory\n");
+  write_text_file(a_file, "not a directory\n");
   struct Case {
     const char* what;
     std::vector<std::string> words;
@@ -454,7 +433,7 @@ TEST_F(Installed, CommandLineConventions) {
     EXPECT_TRUE(r.screens.empty()) << c.what << ": nothing may start";
   }
   EXPECT_FALSE(fs::exists(home())) << "help, version and refusals prepare nothing";
-  EXPECT_EQ(slurp(a_file), "not a directory\n");
+  EXPECT_EQ(read_text_file(a_file), "not a directory\n");
 }
 
 // A directory the student may not write to: as root the permission bits do
@@ -547,8 +526,8 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
   InstalledTree tree;
   fs::path out = tree.root() / "dist";
   std::string log;
-  ASSERT_EQ(shell("cd " + quoted(ZEB_TEST_BUILD_DIR) + " && " + quoted(ZEB_TEST_CPACK) +
-                      " -G DEB -B " + quoted(out),
+  ASSERT_EQ(shell("cd " + shell_quote(ZEB_TEST_BUILD_DIR) + " && " + shell_quote(ZEB_TEST_CPACK) +
+                      " -G DEB -B " + shell_quote(out),
                   &log),
             0)
       << log;
@@ -560,7 +539,7 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
   ASSERT_TRUE(fs::exists(deb)) << log;
 
   std::string contents;
-  ASSERT_EQ(shell("dpkg-deb -c " + quoted(deb), &contents), 0) << contents;
+  ASSERT_EQ(shell("dpkg-deb -c " + shell_quote(deb), &contents), 0) << contents;
   std::vector<std::string> paths{"./usr/bin/zeb-science", "./usr/share/man/man1/zeb-science.1.gz",
                                  "./usr/share/doc/zeb-science/manual.txt",
                                  "./usr/share/doc/zeb-science/charts/chart1-water-intake.png"};
@@ -573,7 +552,7 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
   EXPECT_EQ(contents.find("/tests/"), std::string::npos) << "no test in the package";
 
   std::string fields;
-  ASSERT_EQ(shell("dpkg-deb -f " + quoted(deb) + " Package Version Depends Section", &fields), 0);
+  ASSERT_EQ(shell("dpkg-deb -f " + shell_quote(deb) + " Package Version Depends Section", &fields), 0);
   EXPECT_NE(fields.find("Package: zeb-science\n"), std::string::npos) << fields;
   EXPECT_NE(fields.find("Version: " + kVersion + "\n"), std::string::npos) << fields;
   for (const char* lib : {"libc6", "libncursesw6", "libstdc++6"})
@@ -581,7 +560,7 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
   EXPECT_NE(fields.find("Section: education"), std::string::npos) << fields;
 
   fs::path unpacked = tree.root() / "unpacked";
-  ASSERT_EQ(shell("dpkg -x " + quoted(deb) + " " + quoted(unpacked), &log), 0) << log;
+  ASSERT_EQ(shell("dpkg -x " + shell_quote(deb) + " " + shell_quote(unpacked), &log), 0) << log;
   CourseDir dir(false);
   std::string home = dir.file("home");
   for (int test : kTests) {
@@ -593,9 +572,9 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
     EXPECT_EQ(r.exit_code, 0) << test << " " << r.err;
     ASSERT_FALSE(r.screens.empty()) << test << " " << r.err;
     EXPECT_TRUE(r.screens.front().contains(menu_title(test))) << test;
-    EXPECT_EQ(slurp(course / "zeb_menu"), slurp(unpacked / "usr/libexec/zeb-science/zeb_menu"));
+    EXPECT_EQ(read_text_file(course / "zeb_menu"), read_text_file(unpacked / "usr/libexec/zeb-science/zeb_menu"));
     for (const std::string& name : course_files(test))
-      EXPECT_EQ(slurp(course / name), slurp(built_course(test) / name)) << test << " " << name;
+      EXPECT_EQ(read_text_file(course / name), read_text_file(built_course(test) / name)) << test << " " << name;
   }
 }
 

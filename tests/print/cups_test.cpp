@@ -16,10 +16,15 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/shell.h"
 
 namespace fs = std::filesystem;
 using zeb::testing::CourseDir;
 using zeb::testing::RunResult;
+using zeb::testing::read_text_file;
+using zeb::testing::shell;
+using zeb::testing::shell_quote;
+using zeb::testing::write_text_file;
 
 namespace {
 
@@ -27,24 +32,6 @@ const char* const kBackend = "/usr/lib/cups/backend/cups-pdf";
 const char* const kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 const char* const kFinished =
     "Maria Lopez\r\n0412\r\n0412\r\n4\r\n99\r\n2332342240431221132423311124441211221144";
-
-int shell(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  std::string text;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  int status = pclose(pipe);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-std::string quoted(const std::string& word) { return "'" + word + "'"; }
-
-void spill(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The non-empty lines of a text with each run of blanks made one: a PDF's
 // text comes back with its own idea of the spacing.
@@ -77,18 +64,18 @@ class Scheduler {
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(root_ / "tmp", fs::perms::all | fs::perms::sticky_bit);
-    spill(root_ / "etc/cupsd.conf",
+    write_text_file(root_ / "etc/cupsd.conf",
           "Listen " + socket() +
               "\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
     std::string r = root_.string();
-    spill(root_ / "etc/cups-files.conf",
+    write_text_file(root_ / "etc/cups-files.conf",
           "ServerRoot " + r + "/etc\nRequestRoot " + r + "/spool\nCacheDir " + r +
               "/cache\nStateDir " + r + "/state\nTempDir " + r + "/tmp\nAccessLog " + r +
               "/log/access_log\nErrorLog " + r + "/log/error_log\nPageLog " + r +
               "/log/page_log\nSystemGroup root\n");
-    spill(instance_file(), "Out " + r + "/pdf\nAnonDirName " + r + "/pdf\nLog " + r + "/log\n");
+    write_text_file(instance_file(), "Out " + r + "/pdf\nAnonDirName " + r + "/pdf\nLog " + r + "/log\n");
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -127,7 +114,7 @@ class Scheduler {
   fs::path pdf_dir() const { return root_ / "pdf"; }
   std::string log() const {
     std::string text;
-    shell("cat " + quoted((root_ / "log/error_log").string()), &text);
+    shell("cat " + shell_quote((root_ / "log/error_log").string()), &text);
     return text;
   }
   // The text of the first PDF the queue writes, waiting up to a minute.
@@ -141,7 +128,7 @@ class Scheduler {
         shell("lpstat -o", &jobs);
         if (!jobs.empty()) break;
         std::string text;
-        if (shell("pdftotext -layout " + quoted(e.path().string()) + " -", &text) == 0)
+        if (shell("pdftotext -layout " + shell_quote(e.path().string()) + " -", &text) == 0)
           return text;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/scenario.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ e Space Esc           # the score table
 Esc
 )";
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string transcript() {
   CourseDir dir;
   dir.write_scores("NEW STUDENT", 2100, 0, std::string(40, '0'));
@@ -59,7 +53,7 @@ TEST(ReaderJourney, TranscriptMatchesTheGoldenFile) {
     std::ofstream(ZEB_READER_GOLDEN, std::ios::binary) << said;
     GTEST_SKIP() << "golden file written";
   }
-  EXPECT_EQ(said, slurp(ZEB_READER_GOLDEN));
+  EXPECT_EQ(said, zeb::testing::read_text_file(ZEB_READER_GOLDEN));
   // Plain lines: no cursor addressing, no colour, no screen glyphs.
   for (char c : said) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
   for (const char* glyph : {"\xE2\x94", "\xE2\x95", "[X]", "[ ]", "\x1B"})  // U+25xx frames
@@ -68,7 +62,7 @@ TEST(ReaderJourney, TranscriptMatchesTheGoldenFile) {
 
 TEST(ReaderJourney, EspeakReadsTheTranscriptToASoundFile) {
   if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0) GTEST_SKIP() << "espeak-ng is not installed";
-  std::string said = slurp(ZEB_READER_GOLDEN);
+  std::string said = zeb::testing::read_text_file(ZEB_READER_GOLDEN);
   // The first question of the test, from its number to its choices.
   std::size_t from = said.find("QUESTION: 1, F9");
   std::size_t to = said.find("choice SKIP", from);
@@ -79,7 +73,7 @@ TEST(ReaderJourney, EspeakReadsTheTranscriptToASoundFile) {
   std::string wav = dir.file("part.wav");
   std::string cmd = "espeak-ng -w '" + wav + "' -f '" + dir.file("part.txt") + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::string sound = slurp(wav);
+  std::string sound = zeb::testing::read_text_file(wav);
   ASSERT_GT(sound.size(), 44u);
   EXPECT_EQ(sound.substr(0, 4), "RIFF");
   EXPECT_EQ(sound.substr(8, 4), "WAVE");
