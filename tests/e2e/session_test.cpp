@@ -5,16 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <string>
 
+#include "tests/support/journey.h"
 #include "tests/support/scenario.h"
 #include "tests/terminal/tmux_harness.h"
 
 namespace {
 
 using zeb::testing::CourseDir;
+using zeb::testing::question_label;
 using zeb::testing::Tmux;
 
 std::string scores(const std::string& name, const std::string& time, int status,
@@ -26,12 +27,6 @@ std::string scores(const std::string& name, const std::string& time, int status,
 std::string time_line(const std::string& file) {
   std::size_t at = file.find("\r\n");
   return at == std::string::npos ? "" : file.substr(at + 2, 4);
-}
-
-std::string question_label(int q) {
-  char text[32];
-  std::snprintf(text, sizeof text, "QUESTION: %2d", q);
-  return text;
 }
 
 TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
@@ -49,14 +44,7 @@ TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
   ASSERT_TRUE(t.wait_for("STUDENT: NEW STUDENT")) << t.screen();
 
   // A new name.
-  t.keys("f");
-  ASSERT_TRUE(t.wait_for("Clear score file : No[X]  or  Yes[ ]")) << t.screen();
-  t.keys("y");
-  ASSERT_TRUE(t.wait_for("Enter Student Name:")) << t.screen();
-  t.keys("-l 'Ann Lee'");
-  ASSERT_TRUE(t.wait_for("Enter Student Name: Ann Lee")) << t.screen();
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("STATUS:  No options in progress")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(zeb::testing::enter_new_name(t, "Ann Lee"));
   EXPECT_EQ(dir.read("ss_zeb.dat"), scores("Ann Lee", "2100", 0, std::string(40, '0')));
 
   // Part of the test: B on question 1, G on question 2, then Escape.
@@ -81,16 +69,8 @@ TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
   ASSERT_TRUE(t.wait_for("start the clock")) << t.screen();
   t.keys("Space");
   ASSERT_TRUE(t.wait_for(question_label(3))) << t.screen();
-  for (int q = 3; q <= 40; ++q) {
-    ASSERT_TRUE(t.wait_for(question_label(q))) << q << "\n" << t.screen();
-    t.keys("Enter");  // the marker stands on SKIP
-  }
-  ASSERT_TRUE(t.wait_for("-LAST QUESTION-")) << t.screen();
-  t.keys("Escape");
   // Every question but the first two skipped: the check before the end.
-  ASSERT_TRUE(t.wait_for(" BEFORE THE TEST ENDS ")) << t.screen();
-  t.keys("Escape");
-  ASSERT_TRUE(t.wait_for("STATUS:  Test Mode completed", 10000)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(zeb::testing::skip_to_the_end(t, 3));
   std::string finished = dir.read("ss_zeb.dat");
   std::string time_done = time_line(finished);
   EXPECT_EQ(finished, scores("Ann Lee", time_done, 4, "22" + std::string(38, '9')));
@@ -131,14 +111,7 @@ TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
   EXPECT_EQ(dir.read("ss_zeb.dat"), finished);
 
   // Reset with a new name.
-  t.keys("f");
-  ASSERT_TRUE(t.wait_for("Clear score file : No[X]  or  Yes[ ]")) << t.screen();
-  t.keys("y");
-  ASSERT_TRUE(t.wait_for("Enter Student Name:")) << t.screen();
-  t.keys("-l 'Ben'");
-  ASSERT_TRUE(t.wait_for("Enter Student Name: Ben")) << t.screen();
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("STATUS:  No options in progress")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(zeb::testing::enter_new_name(t, "Ben"));
   ASSERT_TRUE(t.wait_for("STUDENT: Ben")) << t.screen();
   EXPECT_EQ(dir.read("ss_zeb.dat"), scores("Ben", "2100", 0, std::string(40, '0')));
 

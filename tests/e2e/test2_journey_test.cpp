@@ -5,10 +5,10 @@
 // layout moves to TEST #1's directory, and TEST #2 never touches it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/journey.h"
 #include "tests/support/scenario.h"
 #include "tests/terminal/tmux_harness.h"
 
@@ -16,13 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using zeb::testing::CourseDir;
+using zeb::testing::question_label;
 using zeb::testing::Tmux;
-
-std::string question_label(int q) {
-  char text[32];
-  std::snprintf(text, sizeof text, "QUESTION: %2d", q);
-  return text;
-}
 
 TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   // The launcher builds in the tree it belongs to; only the preset this
@@ -66,16 +61,8 @@ TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   t.keys("b");
   ASSERT_TRUE(t.wait_for("start the clock")) << t.screen();
   t.keys("Space");
-  for (int q = 3; q <= 40; ++q) {
-    ASSERT_TRUE(t.wait_for(question_label(q))) << q << "\n" << t.screen();
-    t.keys("Enter");  // the marker stands on SKIP
-  }
-  ASSERT_TRUE(t.wait_for("-LAST QUESTION-")) << t.screen();
-  t.keys("Escape");
   // Every question but the first two skipped: the check before the end.
-  ASSERT_TRUE(t.wait_for(" BEFORE THE TEST ENDS ")) << t.screen();
-  t.keys("Escape");
-  ASSERT_TRUE(t.wait_for("STATUS:  Test Mode completed", 10000)) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(zeb::testing::skip_to_the_end(t, 3));
 
   // Review: question 1 right (B against B).
   t.keys("c");
@@ -103,13 +90,7 @@ TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   ASSERT_TRUE(t.wait_for("ZEB SCIENCE MENU : TEST #2")) << t.screen();
 
   // A fresh start, then the tutorial: a wrong first try on question 1.
-  t.keys("f");
-  ASSERT_TRUE(t.wait_for("Clear score file : No[X]  or  Yes[ ]")) << t.screen();
-  t.keys("y");
-  ASSERT_TRUE(t.wait_for("Enter Student Name:")) << t.screen();
-  t.keys("-l 'Ada'");
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("STATUS:  No options in progress")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(zeb::testing::enter_new_name(t, "Ada"));
   t.keys("d");
   ASSERT_TRUE(t.wait_for("TEST #2 : TUTORIAL MODE")) << t.screen();
   t.keys("Space");
