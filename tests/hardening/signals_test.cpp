@@ -78,6 +78,30 @@ void expect_restored(const Tmux& t, const CourseDir& dir) {
   EXPECT_EQ(dir.read(".stty_before"), dir.read(".stty_after"));
 }
 
+// The menu and, under it, the tutorial it started, with an answer given
+// on question 1 that is not saved yet.
+struct MenuAndTutorial {
+  pid_t menu = -1;
+  pid_t tutorial = -1;
+};
+
+void start_tutorial_under_menu(const Tmux& t, MenuAndTutorial* p) {
+  t.keys("Space");  // queued through the logo for the title screen
+  ASSERT_TRUE(t.wait_for("ZEB SCIENCE MENU", 20000)) << t.screen();
+  t.keys("Space");  // A -> D, Tutorial Mode
+  ASSERT_TRUE(t.wait_for("[X]D.", 5000)) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("Tutorial Mode]", 5000)) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.wait_for("QUESTION:   1", 5000)) << t.screen();
+  t.keys("a");
+  ASSERT_TRUE(t.wait_for("CHOICE A", 5000)) << t.screen();
+  p->menu = pid_of(t, "zeb_menu");
+  ASSERT_GT(p->menu, 0);
+  p->tutorial = static_cast<pid_t>(std::atoi(run_capture("pgrep -P " + std::to_string(p->menu)).c_str()));
+  ASSERT_GT(p->tutorial, 0) << "no child of the menu";
+}
+
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, EveryProgramTakesTheOrderlyWayOut) {
@@ -115,25 +139,12 @@ TEST_P(StopSignal, MenuWithAChildRunning) {
   CourseDir dir;
   dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 5, 99, kZeros));
   Tmux t(dir.path(), wrapped("zeb_menu"));
-  t.keys("Space");  // queued through the logo for the title screen
-  ASSERT_TRUE(t.wait_for("ZEB SCIENCE MENU", 20000)) << t.screen();
-  t.keys("Space");  // A -> D, Tutorial Mode
-  ASSERT_TRUE(t.wait_for("[X]D.", 5000)) << t.screen();
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("Tutorial Mode]", 5000)) << t.screen();
-  t.keys("Space");
-  ASSERT_TRUE(t.wait_for("QUESTION:   1", 5000)) << t.screen();
-  t.keys("a");
-  ASSERT_TRUE(t.wait_for("CHOICE A", 5000)) << t.screen();
-  pid_t menu = pid_of(t, "zeb_menu");
-  ASSERT_GT(menu, 0);
-  std::string child = run_capture("pgrep -P " + std::to_string(menu));
-  pid_t tutorial = static_cast<pid_t>(std::atoi(child.c_str()));
-  ASSERT_GT(tutorial, 0) << "no child of the menu";
-  kill(menu, sig);
+  MenuAndTutorial p;
+  ASSERT_NO_FATAL_FAILURE(start_tutorial_under_menu(t, &p));
+  kill(p.menu, sig);
   expect_restored(t, dir);
-  EXPECT_FALSE(alive(tutorial)) << "the tutorial outlived the menu";
-  EXPECT_EQ(run_capture("pgrep -x zeb_st -P " + std::to_string(menu)), "");
+  EXPECT_FALSE(alive(p.tutorial)) << "the tutorial outlived the menu";
+  EXPECT_EQ(run_capture("pgrep -x zeb_st -P " + std::to_string(p.menu)), "");
   std::string scores = dir.read("ss_zeb.dat");
   EXPECT_EQ(scores, score_bytes("STUDENT", 2100, 5, 99, "1" + kZeros.substr(1)));
 }
@@ -148,29 +159,17 @@ TEST_P(MenuDies, TheChildSavesAndEnds) {
   CourseDir dir;
   dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 5, 99, kZeros));
   Tmux t(dir.path(), wrapped("zeb_menu"));
-  t.keys("Space");
-  ASSERT_TRUE(t.wait_for("ZEB SCIENCE MENU", 20000)) << t.screen();
-  t.keys("Space");
-  ASSERT_TRUE(t.wait_for("[X]D.", 5000)) << t.screen();
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("Tutorial Mode]", 5000)) << t.screen();
-  t.keys("Space");
-  ASSERT_TRUE(t.wait_for("QUESTION:   1", 5000)) << t.screen();
-  t.keys("a");
-  ASSERT_TRUE(t.wait_for("CHOICE A", 5000)) << t.screen();
-  pid_t menu = pid_of(t, "zeb_menu");
-  ASSERT_GT(menu, 0);
-  pid_t tutorial = static_cast<pid_t>(std::atoi(run_capture("pgrep -P " + std::to_string(menu)).c_str()));
-  ASSERT_GT(tutorial, 0) << "no child of the menu";
-  kill(menu, sig);
+  MenuAndTutorial p;
+  ASSERT_NO_FATAL_FAILURE(start_tutorial_under_menu(t, &p));
+  kill(p.menu, sig);
   ASSERT_TRUE(t.wait_for("rc=" + std::to_string(128 + sig), 15000)) << t.screen();
   bool ended = false;
   for (int waited = 0; waited < 10000 && !ended; waited += 50) {
-    ended = !alive(tutorial);
+    ended = !alive(p.tutorial);
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(ended) << "the tutorial outlived the menu";
-  if (!ended) kill(tutorial, SIGKILL);
+  if (!ended) kill(p.tutorial, SIGKILL);
   EXPECT_EQ(dir.read("ss_zeb.dat"), score_bytes("STUDENT", 2100, 5, 99, "1" + kZeros.substr(1)));
 }
 
