@@ -29,6 +29,15 @@ void boot_script() {
   screen::begin_screen();
 }
 
+// The scripted console dumping into `dir`/dump, and window 0 over the
+// whole screen shown, as a program's first screen is.
+void boot_dumping_into(const ScratchDir& dir) {
+  boot_script();
+  setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
+  screen::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
+  screen::show_window(0, 1);
+}
+
 uint8_t ch_at(int r, int c) { return screen::lib().screen_base[pc::cell_offset(r, c)]; }
 uint8_t attr_at(int r, int c) { return screen::lib().screen_base[pc::cell_offset(r, c) + 1]; }
 std::string row_text(int r, int c, int n) {
@@ -250,10 +259,7 @@ TEST(PassageView, DrawsThePageAndRestoresTheScreen) {
   setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
   auto r = run_in_child(
       [&] {
-        boot_script();
-        setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
-        screen::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
-        screen::show_window(0, 1);
+        boot_dumping_into(dir);
         screen::MAKE_WINDOW(kPassageWindow, "", 2, 3, 9, 75, 1);
         screen::show_window(kPassageWindow, 1);
         screen::MAKE_WINDOW(kViewWindow, "", 3, 4, 24, 77, 1);
@@ -322,10 +328,7 @@ TEST(Graph, ChartScreenLabelsAndTheTextScreenBack) {
   dir.write("zebs03.g1", record(100, 0xFF));
   auto r = run_in_child(
       [&] {
-        boot_script();
-        setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
-        screen::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
-        screen::show_window(0, 1);
+        boot_dumping_into(dir);
         screen::put_text_at(5, 5, "question text", 0x0E);
         screen::put_cell(5, 79, 'Z', 0x07);
         screen::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
@@ -353,10 +356,7 @@ TEST(Graph, OwnCaptionTableReplacesTheBuiltInOne) {
   dir.write("zeblabel.dat", "HEADING\r\n  3  5  2pH\r\n  3 19  80    10\r\n  1  4  4ONE\r\n");
   auto r = run_in_child(
       [&] {
-        boot_script();
-        setenv("ZEB_DUMP", (dir.path() + "/dump").c_str(), 1);
-        screen::MAKE_WINDOW(0, "", 0, 0, 24, 79, 0);
-        screen::show_window(0, 1);
+        boot_dumping_into(dir);
         screen::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
         LOAD_GRAPH("zebs03.g1", 3, 18, GraphOptions{8, false});
         LOAD_GRAPH("zebs03.g1", 2, 19, GraphOptions{8, false});
