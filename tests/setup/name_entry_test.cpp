@@ -40,6 +40,29 @@ std::string padded(const std::string& s, std::size_t width) {
   return s + std::string(width - s.size(), ' ');
 }
 
+// Keys typed after Yes, and the name they leave in the field.
+struct Typed {
+  const char* keys;
+  const char* name;
+};
+
+// The field holds the name, the rest blank, and the cursor stands after it.
+void expect_field(const Screen& s, const std::string& name) {
+  EXPECT_EQ(field(s), padded(name, 22)) << s.str();
+  EXPECT_EQ(s.cursor_col, 38 + static_cast<int>(name.size()));
+}
+
+// What stands where a file of the suite's own belongs: the file itself
+// with `bytes`, or ("directory") a directory in its place.
+void put_in_place(const CourseDir& dir, const std::string& name, const std::string& kind,
+                  const std::string& bytes) {
+  if (kind == "directory") {
+    ASSERT_EQ(mkdir(dir.file(name).c_str(), 0700), 0);
+  } else {
+    dir.write(name, bytes);
+  }
+}
+
 TEST(NameEntry, FirstScreenShowsTheExplanationAndTheChoice) {
   CourseDir dir;
   RunResult r = run_set(dir, "dump n");
@@ -143,16 +166,12 @@ TEST(NameEntry, PromptAndFieldDuringEntry) {
 // At 22 characters the name is full: what is typed on is refused, with no
 // echo, and the name waits for Enter; Backspace still edits it.
 TEST(NameEntry, FullNameRefusesMoreAndWaitsForEnter) {
-  struct Case {
-    const char* keys;
-    const char* name;
-  };
-  const Case cases[] = {
+  const Typed cases[] = {
       {"\"ABCDEFGHIJKLMNOPQRSTUV\"", "ABCDEFGHIJKLMNOPQRSTUV"},
       {"\"ABCDEFGHIJKLMNOPQRSTUVWXYZ Bb\"", "ABCDEFGHIJKLMNOPQRSTUV"},
       {"\"ABCDEFGHIJKLMNOPQRSTUVWX\" Backspace \"yz\"", "ABCDEFGHIJKLMNOPQRSTUy"},
   };
-  for (const Case& c : cases) {
+  for (const Typed& c : cases) {
     SCOPED_TRACE(c.keys);
     CourseDir dir;
     // Without the Enter the program must still be waiting when the script
@@ -161,8 +180,7 @@ TEST(NameEntry, FullNameRefusesMoreAndWaitsForEnter) {
     EXPECT_EQ(waiting.exit_code, 86);
     EXPECT_EQ(dir.read("ss_zeb.dat"), kOldFile);
     ASSERT_FALSE(waiting.screens.empty());
-    EXPECT_EQ(field(dump(waiting, 0)), c.name);
-    EXPECT_EQ(dump(waiting, 0).cursor_col, 60);
+    expect_field(dump(waiting, 0), c.name);
     RunResult entered = run_set(dir, std::string("y ") + c.keys + " Enter");
     EXPECT_EQ(entered.exit_code, 157);
     EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file(c.name));
@@ -170,11 +188,7 @@ TEST(NameEntry, FullNameRefusesMoreAndWaitsForEnter) {
 }
 
 TEST(NameEntry, KeysThatEditTheName) {
-  struct Case {
-    const char* keys;
-    const char* name;
-  };
-  const Case cases[] = {
+  const Typed cases[] = {
       {"\"ABC\" Backspace \"D\"", "ABD"},
       {"\"AB\" Backspace Backspace Backspace \"C\"", "C"},
       {"Backspace \"Z\"", "Z"},
@@ -189,14 +203,13 @@ TEST(NameEntry, KeysThatEditTheName) {
       {"\"AB{|}~C\"", "ABC"},
       {"\"A\" key:00FA \"B\"", "AB"},
   };
-  for (const Case& c : cases) {
+  for (const Typed& c : cases) {
+    SCOPED_TRACE(c.keys);
     CourseDir dir;
     RunResult r = run_set(dir, std::string("y ") + c.keys + " dump Enter");
     ASSERT_EQ(r.exit_code, 157) << c.keys;
     ASSERT_FALSE(r.screens.empty()) << c.keys;
-    const Screen& s = dump(r, 0);
-    EXPECT_EQ(field(s), padded(c.name, 22)) << c.keys;
-    EXPECT_EQ(s.cursor_col, 38 + static_cast<int>(std::string(c.name).size())) << c.keys;
+    expect_field(dump(r, 0), c.name);
     EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file(c.name)) << c.keys;
   }
 }
@@ -275,11 +288,7 @@ TEST(NameEntry, TheExamToolsFileGoesWithTheScoreFileAndOnlyThen) {
     SCOPED_TRACE(std::string(c.keys) + " / " + c.side);
     CourseDir dir;
     const std::string side = c.side == std::string("file") ? exam : std::string(5000, '\x01');
-    if (c.side == std::string("directory")) {
-      ASSERT_EQ(mkdir(dir.file("ss_exam.txt").c_str(), 0700), 0);
-    } else {
-      dir.write("ss_exam.txt", side);
-    }
+    ASSERT_NO_FATAL_FAILURE(put_in_place(dir, "ss_exam.txt", c.side, side));
     RunResult r = run_set(dir, c.keys);
     EXPECT_EQ(r.exit_code, 157);
     EXPECT_EQ(r.out, "");
@@ -373,11 +382,7 @@ TEST(NameEntry, WhateverStandsForTheTimeFileTheScoreFileIsWritten) {
     SCOPED_TRACE(std::string(c.side) + " / " + c.keys);
     CourseDir dir;
     const std::string side = c.side == std::string("damaged") ? damaged : "2x\n";
-    if (c.side == std::string("directory")) {
-      ASSERT_EQ(mkdir(dir.file("ss_zeb.ext").c_str(), 0700), 0);
-    } else {
-      dir.write("ss_zeb.ext", side);
-    }
+    ASSERT_NO_FATAL_FAILURE(put_in_place(dir, "ss_zeb.ext", c.side, side));
     RunResult r = run_set(dir, c.keys);
     EXPECT_EQ(r.exit_code, 157);
     EXPECT_EQ(r.out, "");
