@@ -2,8 +2,12 @@
 // (the fourth may hold fewer than ten questions), seven passages, one chart
 // and a two-page help file, with every field known to the tests.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/course_fixture.h"
 #include "tests/support/scenario.h"
@@ -42,5 +46,31 @@ struct ExamLine {
 };
 std::string exam_file(bool notice, const std::map<int, ExamLine>& lines = {},
                       const std::string& student = "STUDENT");
+
+inline constexpr int kExitRegular = 157;  // -99 as the parent sees it
+
+// Forty answer characters: the given ones, then "0".
+inline std::string codes(const std::string& first) {
+  return first + std::string(40 - first.size(), '0');
+}
+
+// The number of the question on the screen.
+inline int shown_question(const Screen& s) { return std::atoi(s.text(10, 13, 2).c_str()); }
+
+// The screens a run dumped on the script's word, in order.
+inline std::vector<const Screen*> dumps(const RunResult& r) {
+  std::vector<const Screen*> out;
+  for (const Screen& s : r.screens)
+    if (s.reason == "dump") out.push_back(&s);
+  return out;
+}
+
+// A scratch directory with the fixture course in it.
+class FixtureCourseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_fixture_course(dir); }
+  ScoreFile scores() const { return parse_score_file(dir.read("ss_zeb.dat")); }
+  CourseDir dir{false};
+};
 
 }  // namespace zeb::testing

@@ -4,10 +4,8 @@
 // the exam-tools file that keeps them, damaged or not.
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,19 +15,7 @@
 namespace zeb::testing {
 namespace {
 
-constexpr int kExitRegular = 157;
 constexpr char kFlagMark[] = "[FLAGGED FOR REVIEW]";
-
-std::string codes(const std::string& first) { return first + std::string(40 - first.size(), '0'); }
-
-int shown_question(const Screen& s) { return std::atoi(s.text(10, 13, 2).c_str()); }
-
-std::vector<const Screen*> dumps(const RunResult& r) {
-  std::vector<const Screen*> out;
-  for (const Screen& s : r.screens)
-    if (s.reason == "dump") out.push_back(&s);
-  return out;
-}
 
 // The text at a row and column is the (ASCII) text expected there.
 void expect_at(const Screen& s, int row, int col, const std::string& expected) {
@@ -60,12 +46,9 @@ std::string exam_line(int q, bool flagged, int seconds, int visits, int changes)
   return line;
 }
 
-class ExamTools : public ::testing::Test {
+class ExamTools : public FixtureCourseTest {
  protected:
-  void SetUp() override { write_fixture_course(dir); }
-  ScoreFile scores() const { return parse_score_file(dir.read("ss_zeb.dat")); }
   std::string exam() const { return dir.read("ss_exam.txt"); }
-  CourseDir dir{false};
 };
 
 // ---- The flag ----

@@ -22,13 +22,6 @@
 namespace zeb::testing {
 namespace {
 
-constexpr int kExitRegular = 157;  // -99 as the parent sees it
-
-// Forty answer characters: the given ones, then "0".
-std::string codes(const std::string& first) { return first + std::string(40 - first.size(), '0'); }
-
-int shown_question(const Screen& s) { return std::atoi(s.text(10, 13, 2).c_str()); }
-
 // Which bracket of the marker line holds the "X" (0 = SKIP), -1 for none.
 int marker_position(const Screen& s) {
   int found = -1;
@@ -47,19 +40,7 @@ void expect_status_window(const Screen& s, const std::string& message, const std
   EXPECT_EQ(s.text(23, col, static_cast<int>(keys.size())), keys) << s.str();
 }
 
-std::vector<const Screen*> dumps(const RunResult& r) {
-  std::vector<const Screen*> out;
-  for (const Screen& s : r.screens)
-    if (s.reason == "dump") out.push_back(&s);
-  return out;
-}
-
-class TestModeFixture : public ::testing::Test {
- protected:
-  void SetUp() override { write_fixture_course(dir); }
-  ScoreFile scores() const { return parse_score_file(dir.read("ss_zeb.dat")); }
-  CourseDir dir{false};
-};
+class TestModeFixture : public FixtureCourseTest {};
 
 class TestModeCourse : public ::testing::Test {
  protected:
