@@ -17,14 +17,8 @@
 #include "tests/support/shell.h"
 
 namespace fs = std::filesystem;
-using zeb::testing::CourseDir;
-using zeb::testing::Env;
-using zeb::testing::RunResult;
-using zeb::testing::read_text_file;
-using zeb::testing::shell;
-using zeb::testing::shell_quote;
-using zeb::testing::write_text_file;
 
+namespace zeb::testing {
 namespace {
 
 const char* const kPrograms[] = {"zeb_menu", "zeb_s", "zeb_sx", "zeb_st",
@@ -38,7 +32,7 @@ const std::string kOldScores =
 const int kTests[] = {1, 2};
 
 fs::path built_course(int test) {
-  return test == 1 ? fs::path(zeb::testing::course_data_dir()) : fs::path(ZEB_TEST_COURSE2_DIR);
+  return test == 1 ? fs::path(course_data_dir()) : fs::path(ZEB_TEST_COURSE2_DIR);
 }
 
 std::string menu_title(int test) { return "ZEB SCIENCE MENU : TEST #" + std::to_string(test); }
@@ -107,7 +101,7 @@ class Installed : public ::testing::Test {
     env.emplace("ZEB_GRAPHICS", "0");
     std::vector<std::string> argv{tree_->launcher()};
     argv.insert(argv.end(), words.begin(), words.end());
-    return zeb::testing::collect(dir_, zeb::testing::launch_command(dir_, argv, script, env));
+    return collect(dir_, launch_command(dir_, argv, script, env));
   }
 
   CourseDir dir_{false};
@@ -224,7 +218,7 @@ TEST_F(Installed, OneTestNeverTouchesTheOthersFiles) {
     RunResult r = launch({"--test", std::to_string(test)}, "Space f y \"Ada\" Enter dump Esc", {});
     EXPECT_EQ(r.exit_code, 0) << test << " " << r.err;
     ASSERT_FALSE(r.screens.empty()) << test << " " << r.err;
-    const zeb::testing::Screen* dumped = nullptr;
+    const Screen* dumped = nullptr;
     for (const auto& screen : r.screens)
       if (screen.program == "zeb_menu" && screen.reason == "dump") dumped = &screen;
     ASSERT_NE(dumped, nullptr) << test;
@@ -452,8 +446,8 @@ TEST_F(Installed, UnwritableCourseDirectoryIsRefused) {
     argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
   argv.push_back(tree().launcher());
-  RunResult r = zeb::testing::collect(
-      dir_, zeb::testing::launch_command(dir_, argv, "Space Esc", {{"ZEB_HOME", home()}}));
+  RunResult r = collect(
+      dir_, launch_command(dir_, argv, "Space Esc", {{"ZEB_HOME", home()}}));
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.err, "zeb-science: the course directory is not writable: " + course + "\n");
   EXPECT_TRUE(r.screens.empty());
@@ -483,8 +477,8 @@ TEST_F(Installed, ExitCodesOfTheSuite) {
   }
   // The installed programs themselves still end with -99.
   CourseDir course;
-  RunResult own = zeb::testing::collect(
-      course, zeb::testing::launch_command(course, {tree().programs() / "zeb_s"}, "Space Esc", {}));
+  RunResult own = collect(
+      course, launch_command(course, {tree().programs() / "zeb_s"}, "Space Esc", {}));
   EXPECT_EQ(own.exit_code, 157) << own.err;
   ASSERT_FALSE(own.screens.empty());
   EXPECT_EQ(own.screens.back().program, "zeb_s");
@@ -505,8 +499,8 @@ TEST_F(Installed, ProgramsAnswerHelpAndVersion) {
         {"-h", "~zeb-science"},
     };
     for (const Case& c : cases) {
-      RunResult r = zeb::testing::collect(
-          dir_, zeb::testing::launch_command(dir_, {exe, c.word}, "Space Esc", {}));
+      RunResult r = collect(
+          dir_, launch_command(dir_, {exe, c.word}, "Space Esc", {}));
       EXPECT_EQ(r.exit_code, 0) << p << " " << c.word << "\n" << r.err;
       if (c.expected[0] == '~')
         EXPECT_NE(r.out.find(c.expected.substr(1)), std::string::npos) << p << " " << c.word;
@@ -564,8 +558,8 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
   CourseDir dir(false);
   std::string home = dir.file("home");
   for (int test : kTests) {
-    RunResult r = zeb::testing::collect(
-        dir, zeb::testing::launch_command(
+    RunResult r = collect(
+        dir, launch_command(
                  dir, {unpacked / "usr/bin/zeb-science", "--test", std::to_string(test)},
                  "Space dump Esc", {{"ZEB_HOME", home}, {"ZEB_GRAPHICS", "0"}}));
     fs::path course = fs::path(home) / ("test" + std::to_string(test));
@@ -579,3 +573,4 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
 }
 
 }  // namespace
+}  // namespace zeb::testing

@@ -19,13 +19,8 @@
 #include "tests/support/shell.h"
 
 namespace fs = std::filesystem;
-using zeb::testing::CourseDir;
-using zeb::testing::RunResult;
-using zeb::testing::read_text_file;
-using zeb::testing::shell;
-using zeb::testing::shell_quote;
-using zeb::testing::write_text_file;
 
+namespace zeb::testing {
 namespace {
 
 const char* const kBackend = "/usr/lib/cups/backend/cups-pdf";
@@ -162,7 +157,7 @@ class RealPrintQueue : public ::testing::Test {
 
   // The report as zeb_ss prints it into a file.
   std::string report_in_a_file() {
-    RunResult r = zeb::testing::run(dir_, "zeb_ss", "Space F9 Esc",
+    RunResult r = run(dir_, "zeb_ss", "Space F9 Esc",
                                     {{"ZEB_PRINTER", dir_.file("report.txt")}});
     EXPECT_EQ(r.exit_code, 157);
     return dir_.read("report.txt");
@@ -177,7 +172,7 @@ TEST_F(RealPrintQueue, ScoreReportLandsInThePdfOfTheDefaultQueue) {
   ASSERT_NE(expected.find("STUDENT: Maria Lopez"), std::string::npos) << expected;
 
   // ZEB_PRINTER unset: the default queue through lp.
-  RunResult r = zeb::testing::run(dir_, "zeb_ss", "Space F9 dump Esc");
+  RunResult r = run(dir_, "zeb_ss", "Space F9 dump Esc");
   EXPECT_EQ(r.exit_code, 157);
   ASSERT_FALSE(r.screens.empty());
   EXPECT_FALSE(r.screens[0].contains("PRINTER NOT SELECTED")) << r.screens[0].str();
@@ -200,7 +195,7 @@ TEST_F(RealPrintQueue, StoppedOrRejectingQueueShowsTheNotice) {
   for (const Case& c : cases) {
     std::string out;
     ASSERT_EQ(shell(c.stop, &out), 0) << out;
-    RunResult r = zeb::testing::run(dir_, "zeb_ss", "Space F9 dump Space dump Esc");
+    RunResult r = run(dir_, "zeb_ss", "Space F9 dump Space dump Esc");
     EXPECT_EQ(r.exit_code, 157) << c.what;
     ASSERT_EQ(r.screens.size(), 3u) << c.what;
     EXPECT_TRUE(r.screens[0].contains(" PRINTER NOT SELECTED")) << c.what << r.screens[0].str();
@@ -215,3 +210,4 @@ TEST_F(RealPrintQueue, StoppedOrRejectingQueueShowsTheNotice) {
 }
 
 }  // namespace
+}  // namespace zeb::testing
