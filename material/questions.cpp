@@ -1,6 +1,7 @@
 #include "material/questions.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/dosfile.h"
 #include "platform/pc.h"
@@ -57,6 +58,21 @@ pc::ReadStatus READ_FILE(QuestionFile& file, const char* file_name, const ReadFi
   // More than 248 lines: not a question file the screens could address.
   in.close();
   return pc::ReadStatus::kIoError;
+}
+
+void read_question_passages(int (&passages)[40]) {
+  for (int& p : passages) p = 0;
+  auto file = std::make_unique<QuestionFile>();
+  for (int f = 1; f <= kQuestionFiles; ++f) {
+    *file = QuestionFile{};
+    if (READ_FILE(*file, kQuestionFileNames[f]) != pc::ReadStatus::kOk) continue;
+    for (int k = 0; k < kQuestionsPerFile; ++k) {
+      const int start = file->question_start[k];
+      if (start <= 0 || start > file->buffer.lines()) continue;
+      const QuestionHeader h = decode_header(file->buffer.line(start));
+      if (h.number >= 1 && h.number <= 40) passages[h.number - 1] = h.passage;
+    }
+  }
 }
 
 QuestionHeader decode_header(const char* line) {

@@ -49,6 +49,11 @@ struct ReadFileOptions {
 [[nodiscard]] pc::ReadStatus READ_FILE(QuestionFile& file, const char* file_name,
                                       const ReadFileOptions& options = {});
 
+// The passage of each question (index 0 for question 1) from the four
+// question files, for a program that does not show them: never ends the
+// program, and a question whose file is missing or damaged gets 0.
+void read_question_passages(int (&passages)[40]);
+
 struct QuestionHeader {
   int text_lines = 0;
   int choice_lines[4] = {};

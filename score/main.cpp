@@ -3,10 +3,14 @@
 // and prints the same figures on F9.
 #include <cstdio>
 
+#include "material/exam_record.h"
+#include "material/history.h"
+#include "material/questions.h"
 #include "material/score_file.h"
 #include "platform/command_line.h"
 #include "platform/pc.h"
 #include "score/analysis.h"
+#include "score/progress.h"
 #include "screen/screen.h"
 
 namespace {
@@ -20,6 +24,8 @@ constexpr int kScoreWindow = 0;
 constexpr int kHelpWindow = 4;
 constexpr int kNoticeWindow = 9;
 constexpr int kPrintRequest = 99;
+constexpr int kHistoryRequest = 98;
+constexpr int kPacingRequest = 97;
 
 
 material::ScoreRecord g_record;
@@ -52,6 +58,8 @@ int show_topic_table() {
     uint16_t key = screen::WINDOW_GETCHE(kScoreWindow);
     if (pc::key::ascii(key) == pc::key::ascii(pc::key::kEscape)) pc::exit_program(-99);
     if (pc::key::scan(key) == pc::key::scan(pc::key::kF9)) return kPrintRequest;
+    if (key == pc::key::kF5) return kHistoryRequest;
+    if (key == pc::key::kF6) return kPacingRequest;
   }
 }
 
@@ -64,8 +72,24 @@ void print_report() {
     // notice is up; a printer that fails part-way is not noticed.
     for (const std::string& bytes : score::report_writes(g_record.student_name, g_totals))
       pc::printer_write(bytes);
+    for (const std::string& bytes : score::report_added_writes(g_record, g_key, pc::date_time()))
+      pc::printer_write(bytes);
   }
   screen::hide_window(kNoticeWindow, 0);
+}
+
+// The seconds test mode kept for each question of the test on record; a
+// tutorial's record or a file of another student has none.
+score::Pacing test_pacing() {
+  material::ExamRecord exam;
+  const bool test = g_record.status == material::STATUS_TEST_IN_PROGRESS ||
+                    g_record.status == material::STATUS_TEST_COMPLETED;
+  if (!test || !material::read_exam_record(g_record.student_name, exam)) return {};
+  uint32_t seconds[material::kQuestions];
+  for (int i = 0; i < material::kQuestions; ++i) seconds[i] = exam.questions[i].seconds;
+  int passages[material::kQuestions];
+  material::read_question_passages(passages);
+  return score::pacing_lines(seconds, g_key, passages);
 }
 
 }  // namespace
@@ -94,6 +118,11 @@ int main(int argc, char** argv) {
   g_totals = score::tally_answers(g_record.answers, g_key);
   show_totals();
   for (;;) {
-    if (show_topic_table() == kPrintRequest) print_report();
+    switch (show_topic_table()) {
+      case kPrintRequest: print_report(); break;
+      case kHistoryRequest: score::show_history(material::read_history()); break;
+      case kPacingRequest: score::show_pacing(test_pacing()); break;
+      default: break;
+    }
   }
 }

@@ -91,7 +91,7 @@ TEST(ScoreJourney, FromTheMenuThroughHelpTotalsAndPrinting) {
   std::string before = t.screen();
 
   t.keys("F9");
-  ASSERT_TRUE(wait_for_file_lines(printer, 15, 5000)) << read_text_file(printer);
+  ASSERT_TRUE(wait_for_file_lines(printer, 20, 5000)) << read_text_file(printer);
   std::string report = read_text_file(printer);
   EXPECT_EQ(report.substr(0, 40), "      ZEB SCIENCE - [Score & Analysis]\n\n");
   EXPECT_NE(report.find("STUDENT: JOURNEY\n\n\n"), std::string::npos) << report;

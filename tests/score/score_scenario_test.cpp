@@ -292,6 +292,16 @@ const std::string kEdgeReport =
     "  Conflicting Viewpoints               10         8      80.0\n"
     "\n";
 
+// The lines that follow the report's own: the scripted console's date and
+// clock at printing, the mode and time of the record (status 4, no time
+// left) and the thirteen questions not answered right.
+const std::string kEdgeAdded =
+    "   Date                 = 2026-01-05 10:00\n"
+    "   Mode                 = Test Mode completed\n"
+    "   Time Used            = 35:00\n"
+    "   Missed Questions     = 11 12 13 14 15 16 26 27 28 29 30 39 40\n"
+    "\n";
+
 TEST(ScoreReport, EdgeCaseByteForByte) {
   CourseDir dir(false);
   lay_out(dir, "ABC", kEdgeAnswers, topic_file(kBest, kTopics));
@@ -299,9 +309,10 @@ TEST(ScoreReport, EdgeCaseByteForByte) {
                     {{"ZEB_PRINTER", dir.file("printer.out")}});
   EXPECT_EQ(r.exit_code, kExitNormal);
   std::string bytes = dir.read("printer.out");
-  EXPECT_EQ(bytes, kEdgeReport);
-  EXPECT_EQ(bytes.size(), 425u);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 15);
+  EXPECT_EQ(bytes.substr(0, kEdgeReport.size()), kEdgeReport) << "the report's own lines come first, unchanged";
+  EXPECT_EQ(bytes, kEdgeReport + kEdgeAdded);
+  EXPECT_EQ(kEdgeReport.size(), 425u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 15 + 5);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 0);
   // Topic rows: counts in columns 39-40 and 49-50, percentage in 56-60.
   std::size_t row = bytes.find("  Research");
@@ -326,7 +337,7 @@ TEST(ScoreReport, ControlCharactersOfTheNamePrintAsAStandIn) {
   std::string bytes = dir.read("printer.out");
   std::string expected = kEdgeReport;
   expected.replace(expected.find("ABC"), 3, "A??[31mB???C");
-  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(bytes, expected + kEdgeAdded);
   for (char c : bytes)
     EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
   ASSERT_FALSE(r.screens.empty());
@@ -354,7 +365,8 @@ TEST(ScoreReport, ThreeF9PressesPrintThreeReports) {
   RunResult r = run(dir, "zeb_ss", "Space F9 F9 a F9 Esc",
                     {{"ZEB_PRINTER", dir.file("printer.out")}, {"ZEB_PRINTER_STATUS", "0x90"}});
   EXPECT_EQ(r.exit_code, kExitNormal);
-  EXPECT_EQ(dir.read("printer.out"), kEdgeReport + kEdgeReport + kEdgeReport);
+  const std::string one = kEdgeReport + kEdgeAdded;
+  EXPECT_EQ(dir.read("printer.out"), one + one + one);
 }
 
 struct NoticeCase {
