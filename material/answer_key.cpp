@@ -44,6 +44,16 @@ bool answer_right(const AnswerKey& key, int i, int code) {
   return best >= 1 && best <= 4 && code == best;
 }
 
+int missed_questions(const int16_t (&answers)[kQuestions], const AnswerKey& key,
+                     bool (&missed)[kQuestions]) {
+  int count = 0;
+  for (int i = 0; i < kQuestions; ++i) {
+    missed[i] = !answer_right(key, i, answers[i]);
+    if (missed[i]) ++count;
+  }
+  return count;
+}
+
 Totals tally_answers(const int16_t (&answers)[kQuestions], const AnswerKey& key) {
   Totals totals;
   for (int i = 0; i < kQuestions; ++i) {

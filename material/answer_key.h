@@ -36,6 +36,11 @@ KeyRead read_answer_key(AnswerKey& key);
 // and skipped questions right.
 bool answer_right(const AnswerKey& key, int i, int code);
 
+// The questions of a record not answered right (wrong, skipped or
+// unanswered): marks them in `missed` and gives their number.
+int missed_questions(const int16_t (&answers)[kQuestions], const AnswerKey& key,
+                     bool (&missed)[kQuestions]);
+
 Totals tally_answers(const int16_t (&answers)[kQuestions], const AnswerKey& key);
 
 }  // namespace zeb::material

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "material/answer_key.h"
 #include "material/extra_time.h"
 #include "material/score_file.h"
 #include "menu/test_card.h"
@@ -23,6 +24,7 @@ constexpr char kBlankLine[] = "                              \n";
 constexpr char kKeyLine[] = " <ESC> EXIT :  <F1> HELP     \n";
 
 constexpr int kMarkColumn = 24;
+constexpr int kRetakeRow = 17;
 constexpr int kSaveNoticeRow = 19;
 constexpr int kEscapeResult = -99;
 
@@ -70,6 +72,9 @@ void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
     put_at(kMenuWindow, 3, 55, factor, pc::attr::kCyan);
   }
   for (int k = 0; k < 6; ++k) put_at(kMenuWindow, 5 + 2 * k, 22, kChoices[k].row_text, pc::attr::kNormal);
+  for (int i = 0; i < entry.count; ++i)
+    if (entry.choices[i] == kRetakeChoice)
+      put_at(kMenuWindow, kRetakeRow, 22, kRetake.row_text, pc::attr::kNormal);
   for (int i = 0; i < entry.count; ++i) put_at(kMenuWindow, entry.rows[i], 23, "[ ]", pc::attr::kNormal);
   if (const char* notice = save_notice()) put_at(kMenuWindow, kSaveNoticeRow, 0, notice, pc::attr::kLightRed);
 }
@@ -87,7 +92,7 @@ void keep_report(const std::string& report) {
 }
 
 // Starts a mode program with a pipe for a copy of its fatal report.
-int run_mode_program(const char* program, int* error, std::string* report) {
+int run_mode_program(const char* program, const char* argument, int* error, std::string* report) {
   int fds[2];
   int child_end = -1;
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -95,7 +100,7 @@ int run_mode_program(const char* program, int* error, std::string* report) {
     child_end = fcntl(fds[1], F_DUPFD, 3);
     if (child_end >= 0) setenv(kReportChannelVariable, std::to_string(child_end).c_str(), 1);
   }
-  int code = pc::run_program(program, "exec", error);
+  int code = pc::run_program(program, argument, error);
   if (child_end < 0) return code;
   unsetenv(kReportChannelVariable);
   close(child_end);
@@ -128,6 +133,26 @@ const Choice kChoices[6] = {
     {'F', " ** F.  Enter Name \\ Clear Score File\n\n", "qs_set.exe"},
 };
 
+const Choice kRetake = {'G', " ** G.  Retake Missed Questions\n\n", "zeb_st.exe", "retake"};
+
+const Choice& choice(int number) { return number == kRetakeChoice ? kRetake : kChoices[number]; }
+
+StatusEntry menu_entry(const MenuScores& scores, std::string& letters) {
+  StatusEntry entry = status_entry(scores.status);
+  letters = entry.letters;
+  if (scores.status != material::STATUS_TEST_COMPLETED) return entry;
+  material::AnswerKey key;
+  if (material::read_answer_key(key) != material::KeyRead::kDone) return entry;
+  bool missed[material::kQuestions];
+  if (material::missed_questions(scores.answers, key, missed) == 0) return entry;
+  entry.choices[entry.count] = kRetakeChoice;
+  entry.rows[entry.count] = kRetakeRow;
+  ++entry.count;
+  letters += 'g';
+  entry.letters = letters.c_str();
+  return entry;
+}
+
 const StatusEntry& status_entry(int status) {
   // A code the suite never writes offers the introduction and the reset,
   // so a damaged file can always be mended from the menu.
@@ -143,6 +168,7 @@ void READ_SCORES(MenuScores& scores) {
   material::READ_SCORES(record);
   std::memcpy(scores.student_name, record.student_name, sizeof scores.student_name);
   scores.status = record.status;
+  std::memcpy(scores.answers, record.answers, sizeof scores.answers);
 }
 
 int choose(const StatusEntry& entry, const HelpBuffer& help) {
@@ -188,7 +214,8 @@ void run() {
   MenuScores scores;
   for (;;) {
     READ_SCORES(scores);
-    const StatusEntry& entry = status_entry(scores.status);
+    std::string letters;
+    const StatusEntry entry = menu_entry(scores, letters);
     draw_menu(scores, entry);
     int picked = choose(entry, *help);
     hide_window(kMenuWindow, 1);
@@ -200,7 +227,8 @@ void run() {
     std::string report;
     // Apart from its fatal end, the child's exit code tells the menu
     // nothing: the score file does.
-    int code = run_mode_program(kChoices[entry.choices[picked]].program, &error, &report);
+    const Choice& picked_choice = choice(entry.choices[picked]);
+    int code = run_mode_program(picked_choice.program, picked_choice.argument, &error, &report);
     if (code == -1) report_failed_start(error);
     if (code == 99 && !report.empty()) keep_report(report);
   }

@@ -2,6 +2,7 @@
 // student's progress, offers the modes it allows and starts them.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "screen/screen.h"
 
@@ -13,6 +14,7 @@ constexpr int kMenuWindow = 0;
 struct MenuScores {
   char student_name[24] = {};
   int16_t status = 0;
+  int16_t answers[40] = {};
 };
 
 // Reads the name and the status; the other fields are skipped.
@@ -22,19 +24,28 @@ struct Choice {
   char letter;
   const char* row_text;  // with its two newlines
   const char* program;   // launched by this name
+  const char* argument = "exec";  // its one argument
 };
 extern const Choice kChoices[6];
+// The seventh line, below the six: the retake of the missed questions,
+// offered only after a finished test with questions not answered right.
+constexpr int kRetakeChoice = 6;
+extern const Choice kRetake;
+const Choice& choice(int number);
 
 // What a status code shows and offers.
 struct StatusEntry {
   const char* text;
   int count;
-  int choices[4];  // choice numbers, in list order
-  int rows[4];     // their rows in window 0
+  int choices[5];  // choice numbers, in list order
+  int rows[5];     // their rows in window 0
   const char* letters;
 };
 // The entry for any status code, including ones the suite never writes.
 const StatusEntry& status_entry(int status);
+// The entry with the retake's line added when the scores offer it; the
+// letters live in `letters`.
+StatusEntry menu_entry(const MenuScores& scores, std::string& letters);
 
 // The choice dialogue on window 0: an index into the offered list, or
 // -99 for Escape.

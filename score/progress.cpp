@@ -257,10 +257,11 @@ std::vector<std::string> report_added_writes(const material::ScoreRecord& record
   }
   // Fifteen numbers a line, under the first one.
   std::string line = "   Missed Questions     =";
-  int on_line = 0, missed = 0;
+  bool missed[kQuestions];
+  const int count = material::missed_questions(record.answers, key, missed);
+  int on_line = 0;
   for (int i = 0; i < kQuestions; ++i) {
-    if (material::answer_right(key, i, record.answers[i])) continue;
-    ++missed;
+    if (!missed[i]) continue;
     if (on_line == 15) {
       w.push_back(line + "\n");
       line = "                         ";
@@ -269,7 +270,7 @@ std::vector<std::string> report_added_writes(const material::ScoreRecord& record
     line += formatted(" %d", i + 1);
     ++on_line;
   }
-  if (missed == 0) line += " none";
+  if (count == 0) line += " none";
   w.push_back(line + "\n");
   w.push_back("\n");
   return w;

@@ -46,8 +46,10 @@ int resume_question(const material::ScoreRecord& record) {
   return 0;
 }
 
-void draw_frame_screen() {
-  question::make_question_windows(" ZEB SCIENCE - [Tutorial Mode] ");
+}  // namespace
+
+void zeb::tutorial::draw_frame_screen(const char* title) {
+  question::make_question_windows(title);
   MAKE_WINDOW(kStatusWindow, " SESSION STATUS ", 14, 10, 24, 62, 1);
   MAKE_WINDOW(kGraphWindow, "", 0, 0, 24, 78, 0);
   question::show_question_frame("  <ESC> EXIT :  <F1> HELP :  <F8> STATUS ");
@@ -55,9 +57,11 @@ void draw_frame_screen() {
   show_window(material::kPassageWindow, 1);
 }
 
+namespace {
+
 [[noreturn]] void run(Tutorial& t) {
   begin_screen();
-  draw_frame_screen();
+  draw_frame_screen(kTutorialTitle);
   draw_marker_line();
 
   check_read(HELP_FILE(t.help, "zeb_st.hlp"), "HELP_FILE");
@@ -95,5 +99,6 @@ int main(int argc, char** argv) {
                                "Tutorial Mode: each question in up to two tries, with explanations");
   start_up(StartupOptions{"zeb_st", false, true, kPassageScroll, nullptr, true});
   Tutorial t;
+  if (retake_requested(argc, argv)) run_retake(t);
   run(t);
 }

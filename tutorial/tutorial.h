@@ -49,5 +49,18 @@ void show_status_table(const TopicCounts& counts, int mode);
 int run_tutorial_question(Tutorial& t, int header_line);
 // The marker line under the choice letters, as the screen starts.
 void draw_marker_line();
+// The windows and the key line of the question screen, under `title`.
+constexpr char kTutorialTitle[] = " ZEB SCIENCE - [Tutorial Mode] ";
+constexpr char kRetakeTitle[] = " ZEB SCIENCE - [Retake Missed Questions] ";
+void draw_frame_screen(const char* title);
+
+// ---- The retake of the missed questions ----
+// Whether the program was started for the retake.
+bool retake_requested(int argc, char** argv);
+// The questions to retake: those of a finished test (status 4) not
+// answered right; none without the answer key.
+int retake_questions(const material::ScoreRecord& record, bool (&missed)[material::kQuestions]);
+// Runs the whole retake; never returns.
+[[noreturn]] void run_retake(Tutorial& t);
 
 }  // namespace zeb::tutorial

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ using material::Attempt;
 using material::AttemptMode;
 
 constexpr int kExitNormal = 157;
+
+// The tutorial program started for the retake from a shell.
+RunResult launch_and_collect_retake(const CourseDir& dir, const std::string& keys = "Space Esc") {
+  return collect(dir, launch_command(dir, {dir.file("zeb_st"), "--retake"}, keys));
+}
 
 // The course directory's history, read with the suite's reader.
 std::vector<Attempt> history_of(const CourseDir& dir) {
@@ -195,6 +201,99 @@ TEST(HistoryOfAttempts, AFinishedTutorialAndAnEmptyClearedOne) {
   EXPECT_EQ(h[0].seconds_used, -1);
   EXPECT_FALSE(h[0].timed);
   expect_scores(h[0], score_all(key, 40, 1));
+}
+
+// The number on the question screen's QUESTION row.
+int question_on(const Screen& s) { return std::stoi(s.text(10, 13, 3)); }
+
+TEST(Retake, OffersExactlyTheMissedQuestionsAndLeavesTheScoreFileAsItWas) {
+  CourseDir dir;
+  const material::AnswerKey key = key_of(dir);
+  clear_as(dir, "Dee", "2026-05-04");
+  // A test on the first choice everywhere: the questions whose best answer
+  // is another are missed; the last three are left unanswered when the
+  // time runs out.
+  RunResult test = run(dir, "zeb_s", "Space " + answer_all(37, 1, 0) + "+2110s Space",
+                       {{"ZEB_DATE", "2026-05-04"}});
+  ASSERT_EQ(test.exit_code, kExitNormal) << test.last().str();
+  const std::string scores = dir.read("ss_zeb.dat");
+  ASSERT_EQ(scores.substr(0, 20), "Dee\r\n0000\r\n0000\r\n4\r\n") << scores;
+
+  std::vector<int> missed;
+  Expected e;
+  std::string keys = "Space g Space ";
+  for (int i = 0; i < material::kQuestions; ++i) {
+    if (i < 37 && key.best_answers[i] == 1) continue;
+    missed.push_back(i + 1);
+    const int t = key.topics[i];
+    ++e.topic_asked[t];
+    // The first try on the second choice; when that is wrong, the second
+    // try on the first, then, when that is wrong too, the best answer.
+    keys += "dump Space Enter Space ";
+    if (key.best_answers[i] == 2) {
+      ++e.correct;
+      ++e.topic_correct[t];
+    } else {
+      keys += key.best_answers[i] == 1 ? "Enter Space " : "Enter Space Space ";
+    }
+  }
+  ASSERT_GT(missed.size(), 3u);
+  RunResult r = run(dir, "zeb_menu", keys + "dump Esc dump Esc",
+                    {{"ZEB_GRAPHICS", "0"}, {"ZEB_DATE", "2026-05-06"}});
+  ASSERT_EQ(r.exit_code, kExitNormal) << r.last().str();
+
+  std::vector<int> shown;
+  const Screen* last_table = nullptr;
+  const Screen* menu_after = nullptr;
+  for (const Screen& s : r.screens) {
+    if (s.reason != "dump") continue;
+    if (s.program == "zeb_st" && s.contains("QUESTION:")) {
+      if (s.contains("-LAST QUESTION-")) {
+        last_table = &s;
+      } else {
+        EXPECT_TRUE(s.contains(" ZEB SCIENCE - [Retake Missed Questions] ")) << s.str();
+        shown.push_back(question_on(s));
+      }
+    }
+    if (s.program == "zeb_menu") menu_after = &s;
+  }
+  EXPECT_EQ(shown, missed);
+  ASSERT_NE(last_table, nullptr);
+  EXPECT_EQ(dir.read("ss_zeb.dat"), scores) << "the test's answers stay as they were";
+  // The menu still offers the retake: the test on record is the same.
+  ASSERT_NE(menu_after, nullptr);
+  EXPECT_TRUE(menu_after->contains("G.  Retake Missed Questions")) << menu_after->str();
+  EXPECT_TRUE(menu_after->contains("Test Mode completed"));
+
+  const std::vector<Attempt> h = history_of(dir);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].mode, AttemptMode::kTest);
+  EXPECT_EQ(h[0].seconds_used, 2100);
+  const Attempt& retake = h[1];
+  EXPECT_EQ(retake.mode, AttemptMode::kRetake);
+  EXPECT_EQ(retake.when.day, 6);
+  EXPECT_TRUE(retake.scored);
+  EXPECT_EQ(retake.asked, static_cast<int>(missed.size()));
+  EXPECT_EQ(retake.correct, e.correct);
+  for (int t = 1; t <= 3; ++t) {
+    EXPECT_EQ(retake.topic_asked[t], e.topic_asked[t]) << t;
+    EXPECT_EQ(retake.topic_correct[t], e.topic_correct[t]) << t;
+  }
+  for (int q = 1; q <= material::kQuestions; ++q) {
+    const bool was_missed = std::find(missed.begin(), missed.end(), q) != missed.end();
+    EXPECT_EQ(retake.answers[q - 1], was_missed ? 2 : 0) << q;
+  }
+}
+
+TEST(Retake, NothingToRetakeEndsAtOnceAndWritesNothing) {
+  CourseDir dir;
+  clear_as(dir, "Eve", "2026-05-04");
+  dir.write_scores("Eve", 900, 1, std::string(40, '0'));  // a test in progress
+  const std::string scores = dir.read("ss_zeb.dat");
+  RunResult r = launch_and_collect_retake(dir);
+  EXPECT_EQ(r.exit_code, kExitNormal);
+  EXPECT_EQ(dir.read("ss_zeb.dat"), scores);
+  EXPECT_TRUE(history_of(dir).empty());
 }
 
 }  // namespace

@@ -515,4 +515,46 @@ TEST(Menu, StatusReadWithBareLineFeedsAndTheOtherFieldsIgnored) {
   EXPECT_EQ(dumps[0]->text(4, 10, 4), "Kay ");
 }
 
+// The answer key's forty best answers, as digits.
+std::string best_answers(const CourseDir& dir) {
+  const std::string key = dir.read("as_zeb.dat");
+  return key.substr(key.find('\n') + 1, 40);
+}
+
+TEST(Menu, OffersTheRetakeOnlyAfterAFinishedTestWithMissedQuestions) {
+  struct Case {
+    const char* what;
+    int status;
+    int wrong;         // answers changed from the best one, from question 1 on
+    bool remove_key;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"a test with one wrong answer", 4, 1, false, true},
+      {"a test with every answer right", 4, 0, false, false},
+      {"a finished tutorial with missed ones", 8, 5, false, false},
+      {"a test in progress", 1, 5, false, false},
+      {"no answer key to tell what was missed", 4, 5, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CourseDir dir;
+    prepare(dir);
+    std::string answers = best_answers(dir);
+    for (int i = 0; i < c.wrong; ++i) answers[static_cast<std::size_t>(i)] = answers[static_cast<std::size_t>(i)] == '1' ? '2' : '1';
+    if (c.remove_key) dir.remove("as_zeb.dat");
+    dir.write_scores("Pat Lee", 600, c.status, answers);
+    record_launches(dir);
+    RunResult r = run(dir, "zeb_menu", "Space dump g Esc", kNoGraphics);
+    ASSERT_EQ(r.exit_code, 157);
+    auto dumps = menu_dumps(r);
+    ASSERT_EQ(dumps.size(), 1u);
+    const Screen& s = *dumps[0];
+    // The six lines stay where they were; the retake's line comes below.
+    EXPECT_EQ(s.text(16, 23, 38), " [ ]F.  Enter Name \\ Clear Score File ");
+    EXPECT_EQ(s.text(18, 23, 32), c.offered ? " [ ]G.  Retake Missed Questions " : blank(32)) << s.str();
+    EXPECT_EQ(launched(dir), c.offered ? "zeb_st\n" : "");
+  }
+}
+
 }  // namespace
