@@ -63,7 +63,7 @@ void run_retake(Tutorial& t) {
   begin_screen();
   draw_frame_screen(kRetakeTitle);
   draw_marker_line();
-  HELP_FILE(t.help, "zeb_st.hlp");
+  check_read(HELP_FILE(t.help, "zeb_st.hlp"), "HELP_FILE");
   material::READ_SCORES(t.scores);
 
   Retake r;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "material/answer_key.h"
+#include "material/exam_record.h"
 #include "material/history.h"
 #include "tests/support/scenario.h"
 
@@ -294,6 +295,101 @@ TEST(Retake, NothingToRetakeEndsAtOnceAndWritesNothing) {
   EXPECT_EQ(r.exit_code, kExitNormal);
   EXPECT_EQ(dir.read("ss_zeb.dat"), scores);
   EXPECT_TRUE(history_of(dir).empty());
+}
+
+// ---- The score screen's history and pacing ----
+
+const Screen* dump_of(const RunResult& r, const std::string& program, int n) {
+  int seen = 0;
+  for (const Screen& s : r.screens)
+    if (s.program == program && s.reason == "dump" && seen++ == n) return &s;
+  return nullptr;
+}
+
+TEST(ScoreScreen, F5ShowsTheTableAndTheChartAndGivesTheScreenBack) {
+  CourseDir dir;
+  clear_as(dir, "Fay", "2026-06-01");
+  RunResult first = run(dir, "zeb_s", "Space " + answer_all(40, 1, 3) + "Esc", {{"ZEB_DATE", "2026-06-01"}});
+  ASSERT_EQ(first.exit_code, kExitNormal);
+  clear_as(dir, "Fay", "2026-06-02");
+  RunResult second = run(dir, "zeb_s", "Space " + answer_all(40, 2, 4) + "Esc", {{"ZEB_DATE", "2026-06-08"}});
+  ASSERT_EQ(second.exit_code, kExitNormal);
+  // A damaged line between the two is skipped; nothing else is lost.
+  std::string text = dir.read(material::kHistoryFileName);
+  text.insert(text.find('\n') + 1, "H1 2026-06-05 09:00:00 test 1111 cut by a crash\n");
+  dir.write(material::kHistoryFileName, text);
+  const std::vector<Attempt> h = history_of(dir);
+  ASSERT_EQ(h.size(), 2u);
+
+  RunResult r = run(dir, "zeb_ss", "Space dump F5 dump Esc dump F6 dump Esc");
+  ASSERT_EQ(r.exit_code, kExitNormal);
+  const Screen* before = dump_of(r, "zeb_ss", 0);
+  const Screen* table = dump_of(r, "zeb_ss", 1);
+  const Screen* after = dump_of(r, "zeb_ss", 2);
+  const Screen* no_pacing = dump_of(r, "zeb_ss", 3);
+  ASSERT_TRUE(before && table && after && no_pacing);
+  EXPECT_EQ(table->text(0, 22, 33), " ZEB SCIENCE - [Attempt History] ");
+  EXPECT_EQ(table->text(1, 1, 77),
+            " DATE       TIME  MODE            TOTAL  DATA REP  RESEARCH  CONFLICT    USED");
+  auto fraction = [](int c, int a) { return std::to_string(c) + "/" + std::to_string(a); };
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const Attempt& a = h[static_cast<std::size_t>(i)];
+    const std::string row = table->text(2 + i, 1, 77);
+    EXPECT_EQ(row.substr(0, 28), i == 0 ? " 2026-06-01 10:02 Test      " : " 2026-06-08 10:02 Test      ") << row;
+    EXPECT_NE(row.find(" " + fraction(a.correct, 40) + " "), std::string::npos) << row;
+    for (int t = 1; t <= 3; ++t)
+      EXPECT_NE(row.find(" " + fraction(a.topic_correct[t], a.topic_asked[t])), std::string::npos) << row;
+    EXPECT_EQ(row.substr(71), i == 0 ? "  2:00" : "  2:40") << row;
+  }
+  EXPECT_EQ(table->text(4, 1, 20), std::string(20, ' ')) << "two rows, no more";
+  EXPECT_EQ(table->text(11, 1, 61), " The last 2 of 2 attempts; percent correct, oldest to newest:");
+  EXPECT_EQ(table->text(12, 1, 5), "100 |");
+  EXPECT_EQ(table->text(20, 1, 11), "  0 +------");
+  EXPECT_EQ(table->text(21, 1, 11), "      T  T ");
+  // Each bar is as high as its percent, in eighths: count its blocks.
+  for (int i = 0; i < 2; ++i) {
+    const Attempt& a = h[static_cast<std::size_t>(i)];
+    const int halves = (a.correct * 32 + 40) / 80;
+    int counted = 0;
+    for (int row = 12; row <= 19; ++row) {
+      const std::string cell = table->text(row, 7 + 3 * i, 1);
+      counted += cell == "█" ? 2 : cell == "▄" ? 1 : 0;
+    }
+    EXPECT_EQ(counted, halves) << table->str();
+  }
+  // Every cell of the window in the one attribute: it reads in monochrome.
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 77; ++col) ASSERT_EQ(table->attr(row, col), 0x07) << row << "," << col;
+  EXPECT_EQ(after->rows, before->rows);
+  EXPECT_EQ(after->attrs, before->attrs);
+  // No times recorded here: F6 shows nothing.
+  EXPECT_EQ(no_pacing->rows, before->rows);
+}
+
+TEST(ScoreScreen, F6ShowsThePacingOfTheRecordedTimes) {
+  CourseDir dir;
+  clear_as(dir, "Gil", "2026-06-01");
+  RunResult test = run(dir, "zeb_s", "Space " + answer_all(40, 1, 0) + "Esc");
+  ASSERT_EQ(test.exit_code, kExitNormal);
+  material::ExamRecord exam;
+  for (int i = 0; i < material::kQuestions; ++i) exam.questions[i].seconds = 45;
+  exam.questions[11].seconds = 200;
+  exam.questions[2].seconds = 130;
+  dir.write(material::kExamFileName, material::format_exam_record(exam, "Gil\n"));
+  RunResult r = run(dir, "zeb_ss", "Space F6 dump Esc dump Esc");
+  ASSERT_EQ(r.exit_code, kExitNormal);
+  const Screen* pacing = dump_of(r, "zeb_ss", 0);
+  ASSERT_NE(pacing, nullptr);
+  EXPECT_EQ(pacing->text(0, 27, 24), " ZEB SCIENCE - [Pacing] ");
+  EXPECT_EQ(pacing->text(1, 1, 60), " TIME SPENT AGAINST THE EVEN PACE OF 52.5 SECONDS A QUESTION");
+  // 40 x 45 s, plus 155 s more on Q12 and 85 s on Q3: 2040 s against 2100.
+  EXPECT_EQ(pacing->text(7, 1, 72), " All questions                     40     34:00       35:00        -1:00");
+  EXPECT_EQ(pacing->text(18, 1, 40), " LONGEST:  Q12 3:20  Q3 2:10  Q1 0:45  Q");
+  EXPECT_TRUE(pacing->contains("Passage 1, questions 1-")) << pacing->str();
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 77; ++col) ASSERT_EQ(pacing->attr(row, col), 0x07);
+  EXPECT_TRUE(dump_of(r, "zeb_ss", 1)->contains("Total Questions"));
 }
 
 }  // namespace
