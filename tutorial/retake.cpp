@@ -72,7 +72,8 @@ void run_retake(Tutorial& t) {
   // memory only; the score file is never written here.
   for (int16_t& code : t.scores.answers) code = material::ANSWER_NONE;
 
-  show_help_page(t.help, 0);
+  // The tutorial's opening page speaks of the whole course and of resuming
+  // it, which the retake does not do; its keys stay on F1.
   r.started = pc::clock_seconds();
   g_tutorial = &t;
   g_retake = &r;

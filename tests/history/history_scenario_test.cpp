@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ using material::AttemptMode;
 constexpr int kExitNormal = 157;
 
 // The tutorial program started for the retake from a shell.
-RunResult launch_and_collect_retake(const CourseDir& dir, const std::string& keys = "Space Esc") {
+RunResult launch_and_collect_retake(const CourseDir& dir, const std::string& keys = "Esc") {
   return collect(dir, launch_command(dir, {dir.file("zeb_st"), "--retake"}, keys));
 }
 
@@ -222,7 +223,7 @@ TEST(Retake, OffersExactlyTheMissedQuestionsAndLeavesTheScoreFileAsItWas) {
 
   std::vector<int> missed;
   Expected e;
-  std::string keys = "Space g Space ";
+  std::string keys = "Space g ";
   for (int i = 0; i < material::kQuestions; ++i) {
     if (i < 37 && key.best_answers[i] == 1) continue;
     missed.push_back(i + 1);
@@ -320,6 +321,8 @@ TEST(ScoreScreen, F5ShowsTheTableAndTheChartAndGivesTheScreenBack) {
   dir.write(material::kHistoryFileName, text);
   const std::vector<Attempt> h = history_of(dir);
   ASSERT_EQ(h.size(), 2u);
+  // Without the exam-tools file there are no question times to pace.
+  dir.remove(material::kExamFileName);
 
   RunResult r = run(dir, "zeb_ss", "Space dump F5 dump Esc dump F6 dump Esc");
   ASSERT_EQ(r.exit_code, kExitNormal);
@@ -367,26 +370,65 @@ TEST(ScoreScreen, F5ShowsTheTableAndTheChartAndGivesTheScreenBack) {
   EXPECT_EQ(no_pacing->rows, before->rows);
 }
 
-TEST(ScoreScreen, F6ShowsThePacingOfTheRecordedTimes) {
+std::string mm_ss(long seconds) {
+  return std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") + std::to_string(seconds % 60);
+}
+
+TEST(ScoreScreen, F6PacesATestRunOnTheFakeClock) {
   CourseDir dir;
+  const material::AnswerKey key = key_of(dir);
   clear_as(dir, "Gil", "2026-06-01");
-  RunResult test = run(dir, "zeb_s", "Space " + answer_all(40, 1, 0) + "Esc");
-  ASSERT_EQ(test.exit_code, kExitNormal);
-  material::ExamRecord exam;
-  for (int i = 0; i < material::kQuestions; ++i) exam.questions[i].seconds = 45;
-  exam.questions[11].seconds = 200;
-  exam.questions[2].seconds = 130;
-  dir.write(material::kExamFileName, material::format_exam_record(exam, "Gil\n"));
+  // Question i+1 is on the screen for 10 + 7i mod 31 seconds, then
+  // answered: 993 s in all, far from the five-minute notice.
+  long waits[material::kQuestions];
+  std::string keys = "Space ";
+  for (int i = 0; i < material::kQuestions; ++i) {
+    waits[i] = 10 + (7 * i) % 31;
+    keys += "+" + std::to_string(waits[i]) + "s Space Enter ";
+  }
+  RunResult test = run(dir, "zeb_s", keys + "Esc");
+  ASSERT_EQ(test.exit_code, kExitNormal) << test.last().str();
+  // The history has the same times.
+  const std::vector<Attempt> h = history_of(dir);
+  ASSERT_EQ(h.size(), 1u);
+  ASSERT_TRUE(h[0].timed);
+  long total = 0;
+  for (int i = 0; i < material::kQuestions; ++i) {
+    EXPECT_EQ(h[0].seconds[i], waits[i]) << "question " << i + 1;
+    total += waits[i];
+  }
+  EXPECT_EQ(h[0].seconds_used, total);
+
   RunResult r = run(dir, "zeb_ss", "Space F6 dump Esc dump Esc");
   ASSERT_EQ(r.exit_code, kExitNormal);
   const Screen* pacing = dump_of(r, "zeb_ss", 0);
   ASSERT_NE(pacing, nullptr);
+  SCOPED_TRACE(pacing->str());
   EXPECT_EQ(pacing->text(0, 27, 24), " ZEB SCIENCE - [Pacing] ");
   EXPECT_EQ(pacing->text(1, 1, 60), " TIME SPENT AGAINST THE EVEN PACE OF 52.5 SECONDS A QUESTION");
-  // 40 x 45 s, plus 155 s more on Q12 and 85 s on Q3: 2040 s against 2100.
-  EXPECT_EQ(pacing->text(7, 1, 72), " All questions                     40     34:00       35:00        -1:00");
-  EXPECT_EQ(pacing->text(18, 1, 40), " LONGEST:  Q12 3:20  Q3 2:10  Q1 0:45  Q");
-  EXPECT_TRUE(pacing->contains("Passage 1, questions 1-")) << pacing->str();
+  // Each topic's time and its even pace (52.5 s a question, halves up).
+  const char* const names[4] = {"", "Data Representation", "Research Summaries", "Conflicting Viewpoints"};
+  for (int t = 1; t <= 3; ++t) {
+    long seconds = 0;
+    int n = 0;
+    for (int i = 0; i < material::kQuestions; ++i)
+      if (key.topics[i] == t) {
+        seconds += waits[i];
+        ++n;
+      }
+    const std::string row = pacing->text(3 + t, 1, 77);
+    EXPECT_EQ(row.substr(0, 1 + std::strlen(names[t])), std::string(" ") + names[t]);
+    const long even = (n * 525 + 5) / 10;
+    const long over = seconds - even;
+    EXPECT_NE(row.find(" " + std::to_string(n) + " "), std::string::npos) << row;
+    EXPECT_NE(row.find(" " + mm_ss(seconds) + " "), std::string::npos) << row;
+    EXPECT_NE(row.find(" " + mm_ss(even) + " "), std::string::npos) << row;
+    EXPECT_NE(row.find((over < 0 ? "-" : "+") + mm_ss(over < 0 ? -over : over)), std::string::npos) << row;
+  }
+  EXPECT_NE(pacing->text(7, 1, 77).find(" " + mm_ss(total) + " "), std::string::npos);
+  // The longest: 40 s (7i mod 31 = 30 at i = 22), 39 s (i = 13), then
+  // 38 s at questions 5 and 36, the earlier first, and 37 s.
+  EXPECT_EQ(pacing->text(18, 1, 60), " LONGEST:  Q23 0:40  Q14 0:39  Q5 0:38  Q36 0:38  Q27 0:37  ");
   for (int row = 1; row <= 23; ++row)
     for (int col = 1; col <= 77; ++col) ASSERT_EQ(pacing->attr(row, col), 0x07);
   EXPECT_TRUE(dump_of(r, "zeb_ss", 1)->contains("Total Questions"));
