@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "material/exam_record.h"
+#include "material/extra_time.h"
 #include "material/history.h"
 #include "material/questions.h"
 #include "material/score_file.h"
@@ -72,7 +73,8 @@ void print_report() {
     // notice is up; a printer that fails part-way is not noticed.
     for (const std::string& bytes : score::report_writes(g_record.student_name, g_totals))
       pc::printer_write(bytes);
-    for (const std::string& bytes : score::report_added_writes(g_record, g_key, pc::date_time()))
+    for (const std::string& bytes : score::report_added_writes(g_record, g_key, pc::date_time(),
+                                                                      material::full_test_seconds()))
       pc::printer_write(bytes);
   }
   screen::hide_window(kNoticeWindow, 0);

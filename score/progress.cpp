@@ -233,7 +233,8 @@ Pacing pacing_lines(const uint32_t (&seconds)[kQuestions], const material::Answe
 }
 
 std::vector<std::string> report_added_writes(const material::ScoreRecord& record,
-                                             const material::AnswerKey& key, const pc::DateTime& now) {
+                                             const material::AnswerKey& key, const pc::DateTime& now,
+                                             int full_seconds) {
   std::vector<std::string> w;
   w.push_back(formatted("   Date                 = %04d-%02d-%02d %02d:%02d\n", now.year, now.month,
                         now.day, now.hour, now.minute));
@@ -249,9 +250,8 @@ std::vector<std::string> report_added_writes(const material::ScoreRecord& record
   }
   w.push_back(formatted("   Mode                 = %s\n", mode));
   if (test) {
-    int left = record.time_left < 0 ? 0 : std::min<int>(record.time_left, material::kFullTestTime);
-    w.push_back(formatted("   Time Used            = %s\n",
-                          clock_text(material::kFullTestTime - left).c_str()));
+    int left = record.time_left < 0 ? 0 : std::min<int>(record.time_left, full_seconds);
+    w.push_back(formatted("   Time Used            = %s\n", clock_text(full_seconds - left).c_str()));
   } else {
     w.push_back("   Time Used            = not timed\n");
   }

@@ -47,10 +47,11 @@ Pacing pacing_lines(const uint32_t (&seconds)[material::kQuestions], const mater
 // ---- Report ----
 // The lines after the existing report: the date and time of printing, the
 // mode of the record, the time used (tests only) and the numbers of the
-// missed questions (wrong, skipped or unanswered).
+// missed questions (wrong, skipped or unanswered). `full_seconds` is the
+// clock the test started from (more than 35 minutes with extended time).
 std::vector<std::string> report_added_writes(const material::ScoreRecord& record,
                                              const material::AnswerKey& key,
-                                             const pc::DateTime& now);
+                                             const pc::DateTime& now, int full_seconds);
 
 // ---- On the screen ----
 // Both windows cover the score screen until Escape (or their own key

@@ -121,7 +121,7 @@ TEST(ReportAddedLines, DateModeTimeUsedAndTheMissedNumbers) {
   r.status = material::STATUS_TEST_COMPLETED;
   r.time_left = 1700;
   const pc::DateTime now{2026, 3, 2, 14, 7, 33};
-  std::vector<std::string> w = report_added_writes(r, key, now);
+  std::vector<std::string> w = report_added_writes(r, key, now, 2100);
   const std::vector<std::string> none = {
       "   Date                 = 2026-03-02 14:07\n", "   Mode                 = Test Mode completed\n",
       "   Time Used            = 6:40\n", "   Missed Questions     = none\n", "\n"};
@@ -133,12 +133,15 @@ TEST(ReportAddedLines, DateModeTimeUsedAndTheMissedNumbers) {
   r.answers[25] = 0;
   r.answers[30] = static_cast<int16_t>(key.best_answers[30] % 4 + 1);
   r.status = material::STATUS_TUTORIAL_COMPLETED;
-  w = report_added_writes(r, key, now);
+  w = report_added_writes(r, key, now, 2100);
   ASSERT_EQ(w.size(), 6u);
   EXPECT_EQ(w[1], "   Mode                 = Tutorial Mode completed\n");
   EXPECT_EQ(w[2], "   Time Used            = not timed\n");
   EXPECT_EQ(w[3], "   Missed Questions     = 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n");
   EXPECT_EQ(w[4], "                          16 17 18 19 20 26 31\n");
+  // Extended time: the clock started from more than 35 minutes.
+  r.status = material::STATUS_TEST_IN_PROGRESS;
+  EXPECT_EQ(report_added_writes(r, key, now, 4200)[2], "   Time Used            = 41:40\n");
 }
 
 }  // namespace
