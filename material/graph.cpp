@@ -47,10 +47,14 @@ bool apply_graph_records(const char* file_name) {
   return true;
 }
 
-void draw_graph_labels(int graph, int question_number) {
+void draw_graph_header(int question_number) {
   char header[32];
   std::snprintf(header, sizeof header, "%s%d", graph_labels::kQuestionHeader.data(), question_number);
   write_at(graph_labels::kQuestionRow, graph_labels::kQuestionColumn, header);
+}
+
+void draw_graph_labels(int graph, int question_number) {
+  draw_graph_header(question_number);
   // A course that brings its own captions gets them; any other keeps the
   // built-in ones of the first test.
   chart_labels::Table own;
@@ -62,23 +66,39 @@ void draw_graph_labels(int graph, int question_number) {
     write_at(label.row, label.column, label.text);
 }
 
-void wait_graph_space(bool extra_blank) {
+void write_graph_prompt(bool extra_blank) {
   std::string prompt(graph_labels::kPrompt);
   if (extra_blank) prompt += ' ';
   write_at(graph_labels::kPromptRow, graph_labels::kPromptColumn, prompt);
+}
+
+void wait_graph_space(bool extra_blank) {
+  write_graph_prompt(extra_blank);
   while (pc::key::ascii(WINDOW_GETCHE(0)) != pc::key::ascii(pc::key::kSpace)) {
   }
 }
 
-void LOAD_GRAPH(const char* file_name, int graph, int question_number, const GraphOptions& options) {
+void open_graph_screen(const GraphOptions& options) {
   show_window(options.window_slot, 1);
   set_bios_video_mode(4);
+}
+
+void draw_graph(const char* file_name, int graph, int question_number) {
   if (!apply_graph_records(file_name)) fatal_error(kMsgCantOpen, "LOAD_GRAPH");
   draw_graph_labels(graph, question_number);
-  wait_graph_space(options.extra_blank);
+}
+
+void close_graph_screen(const GraphOptions& options) {
   set_bios_video_mode(3);
   clear_window(options.window_slot);
   hide_window(options.window_slot, 0);
+}
+
+void LOAD_GRAPH(const char* file_name, int graph, int question_number, const GraphOptions& options) {
+  open_graph_screen(options);
+  draw_graph(file_name, graph, question_number);
+  wait_graph_space(options.extra_blank);
+  close_graph_screen(options);
 }
 
 }  // namespace zeb::material

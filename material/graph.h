@@ -15,10 +15,21 @@ struct GraphOptions {
 // Shows the chart until Space; the text screen is then as before.
 void LOAD_GRAPH(const char* file_name, int graph, int question_number, const GraphOptions& options);
 
+// The steps of LOAD_GRAPH, for a chart screen that answers keys of its
+// own: the graph screen window over the text screen and the graphics mode;
+// the picture and its captions (the program ends when the chart file cannot
+// be opened); the prompt; and back to the text screen as it was.
+void open_graph_screen(const GraphOptions& options);
+void draw_graph(const char* file_name, int graph, int question_number);
+void write_graph_prompt(bool extra_blank);
+void close_graph_screen(const GraphOptions& options);
+
 // The chart file's records into video memory (offsets outside the picture
 // are dropped). Returns false when the file cannot be opened.
 bool apply_graph_records(const char* file_name);
 void draw_graph_labels(int graph, int question_number);
+// " QUESTION #n" at the top left, as the chart screen heads its picture.
+void draw_graph_header(int question_number);
 void wait_graph_space(bool extra_blank);
 
 }  // namespace zeb::material

@@ -28,6 +28,12 @@ inline constexpr std::string_view kQuestionHeader = " QUESTION #";
 inline constexpr int kPromptRow = 23;
 inline constexpr int kPromptColumn = 0;
 inline constexpr std::string_view kPrompt = "          <SPACE BAR> CONTINUE";
+// Under the prompt, for a chart that also reads as a table: the key that
+// shows the table, and on the table the key back to the picture.
+inline constexpr int kTableKeyRow = 24;
+inline constexpr int kTableKeyColumn = 10;
+inline constexpr std::string_view kTableKey = "<T> TABLE";
+inline constexpr std::string_view kChartKey = "<T> CHART";
 
 // Written in this order after the question header.
 inline constexpr Label kGraph1[] = {

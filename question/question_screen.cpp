@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/pc.h"
+#include "question/chart_screen.h"
 
 namespace zeb::question {
 
@@ -71,8 +72,7 @@ bool common_key(const CommonKeys& keys, uint16_t key) {
       return true;
     case pc::key::scan(pc::key::kF9):
       if (keys.graph > 0 && keys.graph <= kCharts && lib().no_graphics == 0)
-        material::LOAD_GRAPH(material::kGraphFileNames[keys.graph], keys.graph, keys.number,
-                             keys.chart);
+        show_chart(keys.graph, keys.number, keys.chart);
       return true;
     case pc::key::scan(pc::key::kHome):
       material::view_passage(*keys.passage);

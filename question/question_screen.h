@@ -41,7 +41,7 @@ struct CommonKeys {
   int number = 0;
   material::GraphOptions chart{};
 };
-// F1 help page 1, F9 the question's chart, Home the full passage, Up and
+// F1 help page 1, F9 the question's chart (and its table), Home the full passage, Up and
 // Down a scroll step. True when the key was one of them.
 bool common_key(const CommonKeys& keys, uint16_t key);
 

@@ -156,24 +156,6 @@ Picture chart_panels(const Chart& chart) {
   return pic;
 }
 
-// pH of VA mL of an acid of CA mol/L after VB mL of a strong base of CB
-// mol/L, from the charge balance [H+] + [Na+] = [OH-] + [A-] with Kw = 1e-14;
-// a pKa of 0 stands for a strong acid.
-double titration_ph(double va, double ca, double vb, double cb, double pka) {
-  const double v = va + vb, na = cb * vb / v, acid = ca * va / v;
-  double lo = -2, hi = 15;
-  for (int i = 0; i < 100; ++i) {
-    const double mid = (lo + hi) / 2, h = std::pow(10.0, -mid);
-    const double a = pka <= 0 ? acid : acid * std::pow(10.0, -pka) / (std::pow(10.0, -pka) + h);
-    if (h + na - 1e-14 / h - a > 0) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return (lo + hi) / 2;
-}
-
 // A chart on the axes its source places. Ticks stand outside the axes, so
 // the captions beside them never cover a drawn pixel.
 Picture chart_framed(const Chart& chart) {
@@ -192,9 +174,8 @@ Picture chart_framed(const Chart& chart) {
       xy = s.values;
     } else if (s.kind == "hill" && s.values.size() >= 2) {
       for (double x = f.x_min; x <= f.x_max + 1e-9; x += step) {
-        const double r = std::pow(std::max(x, 0.0) / s.values[0], s.values[1]);
         xy.push_back(x);
-        xy.push_back(100.0 * r / (1.0 + r));
+        xy.push_back(hill_percent(x, s.values[0], s.values[1]));
       }
     } else if (s.kind == "titration" && s.values.size() >= 4) {
       for (double x = f.x_min; x <= f.x_max + 1e-9; x += step) {
@@ -230,6 +211,29 @@ void ellipse(Picture& pic, double cx, double cy, double rx, double ry, double an
 }
 
 }  // namespace
+
+// pH of VA mL of an acid of CA mol/L after VB mL of a strong base of CB
+// mol/L, from the charge balance [H+] + [Na+] = [OH-] + [A-] with Kw = 1e-14;
+// a pKa of 0 stands for a strong acid.
+double titration_ph(double va, double ca, double vb, double cb, double pka) {
+  const double v = va + vb, na = cb * vb / v, acid = ca * va / v;
+  double lo = -2, hi = 15;
+  for (int i = 0; i < 100; ++i) {
+    const double mid = (lo + hi) / 2, h = std::pow(10.0, -mid);
+    const double a = pka <= 0 ? acid : acid * std::pow(10.0, -pka) / (std::pow(10.0, -pka) + h);
+    if (h + na - 1e-14 / h - a > 0) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+double hill_percent(double pressure, double half, double exponent) {
+  const double r = std::pow(std::max(pressure, 0.0) / half, exponent);
+  return 100.0 * r / (1.0 + r);
+}
 
 double antoine_torr(double a, double b, double c, double celsius) {
   return std::pow(10.0, a - b / (c + celsius));

@@ -19,5 +19,11 @@ Picture draw_logo();
 
 // Vapour pressure in torr from Antoine constants (log10 P = A - B / (C + T)).
 double antoine_torr(double a, double b, double c, double celsius);
+// pH of VA mL of an acid of CA mol/L after VB mL of a strong base of CB
+// mol/L; a pKa of 0 stands for a strong acid.
+double titration_ph(double va, double ca, double vb, double cb, double pka);
+// Percent saturation at a pressure, from the half-saturation pressure and
+// the Hill exponent.
+double hill_percent(double pressure, double half, double exponent);
 
 }  // namespace zeb::course

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "material/graph_labels.h"
+#include "tools/chart_tables.h"
 #include "tools/charts.h"
 #include "tools/picture.h"
 #include "tools/text.h"
@@ -416,6 +418,64 @@ bool parse_frame_line(const std::vector<std::string>& f, Frame& frame, const std
   return true;
 }
 
+// The table lines of a chart: "table TITLE", "xaxis DECIMALS NAME", "yaxis
+// DECIMALS NAME", "legend SERIES NAME", "at X...", "note TEXT". False when
+// the line is not one of them.
+bool parse_table_line(const std::string& raw, const std::vector<std::string>& f, TableSource& t,
+                      const std::string& path, int line_no, std::vector<Diagnostic>& problems) {
+  const std::string& k = f[0];
+  if (k != "table" && k != "xaxis" && k != "yaxis" && k != "legend" && k != "at" && k != "note")
+    return false;
+  // The text after the first `skip` words, in the PC character set.
+  const auto rest = [&](size_t skip, std::string& out) {
+    size_t at = 0;
+    for (size_t n = 0; n < skip; ++n) {
+      at = raw.find_first_not_of(" \t", at);
+      at = raw.find_first_of(" \t", at);
+    }
+    at = at == std::string::npos ? raw.size() : raw.find_first_not_of(" \t", at);
+    std::string error;
+    const auto text = to_cp437(at == std::string::npos ? "" : raw.substr(at), false, error);
+    if (!text || text->empty()) {
+      problems.push_back({path, line_no, text ? k + " needs its text" : error});
+      return false;
+    }
+    out = *text;
+    return true;
+  };
+  t.set = true;
+  if (t.line == 0) t.line = line_no;
+  if (k == "table") {
+    rest(1, t.title);
+  } else if (k == "xaxis" || k == "yaxis") {
+    int decimals = 0;
+    if (f.size() < 3 || !to_int(f[1], decimals) || decimals < 0 || decimals > 3) {
+      problems.push_back({path, line_no, k + " needs DECIMALS 0-3 and a name with its unit"});
+      return true;
+    }
+    rest(2, k == "xaxis" ? t.x_name : t.y_name);
+    (k == "xaxis" ? t.x_decimals : t.y_decimals) = decimals;
+  } else if (k == "legend") {
+    std::string name;
+    if (f.size() < 3) {
+      problems.push_back({path, line_no, "legend needs SERIES and its legend name"});
+      return true;
+    }
+    if (rest(2, name)) t.legends.emplace_back(f[1], name);
+  } else if (k == "at") {
+    std::vector<double> v;
+    if (!numbers_of(f, 1, v) || v.empty()) {
+      problems.push_back({path, line_no, "at needs the x values, numbers"});
+      return true;
+    }
+    t.at = v;
+  } else {
+    std::string note;
+    if (rest(1, note)) t.notes.push_back(note);
+  }
+  return true;
+}
+
 }  // namespace
 
 int Frame::px(double x) const {
@@ -442,6 +502,7 @@ void parse_chart_source(const std::string& path, const std::string& text,
       const auto f = words_of(raw);
       if (f.empty()) continue;
       if (parse_frame_line(f, chart.frame, path, line_no, problems)) continue;
+      if (parse_table_line(raw, f, chart.table, path, line_no, problems)) continue;
       Series series;
       series.kind = f[0];
       series.line = line_no;
@@ -591,6 +652,10 @@ void check_labels(const Course& course, std::vector<Diagnostic>& problems) {
     std::map<std::pair<int, int>, int> taken;
     for (int c = 1; c <= 13; ++c) taken[{1, c}] = 0;
     for (int c = 0; c < 31; ++c) taken[{23, c}] = 0;
+    // The line under the prompt names the table key.
+    if (chart.table.set)
+      for (int c = 0; c < static_cast<int>(graph_labels::kTableKey.size()); ++c)
+        taken[{graph_labels::kTableKeyRow, graph_labels::kTableKeyColumn + c}] = 0;
     std::vector<const LabelSource*> mine;
     for (const LabelSource& l : course.labels) {
       if (l.graph == chart.graph) mine.push_back(&l);
@@ -895,6 +960,7 @@ void load_course(const std::string& dir, Course& course, std::vector<Diagnostic>
   if (read_all(src / "test.txt", text)) parse_test_card((src / "test.txt").string(), text, course, problems);
   check_course(course, problems);
   check_labels(course, problems);
+  check_chart_tables(course, problems);
 }
 
 namespace {
@@ -980,6 +1046,7 @@ std::map<std::string, std::string> build_files(const Course& course) {
   }
   files["zeblogo.pic"] = draw_logo().logo_image();
   if (course.has_labels) files["zeblabel.dat"] = label_file(course);
+  if (std::string tables = chart_table_file(course); !tables.empty()) files["zebtable.dat"] = tables;
   if (course.card.present) files["zebtest.dat"] = test_card_file(course.card);
   return files;
 }

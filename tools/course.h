@@ -93,9 +93,23 @@ struct Frame {
   int py(double y) const;
 };
 
+// How a chart reads as a table (the "table", "xaxis", "yaxis", "legend",
+// "at" and "note" lines of its source), in the PC character set.
+struct TableSource {
+  bool set = false;
+  std::string title;
+  std::string x_name, y_name;  // column names with their units: "PO2 (mmHg)"
+  int x_decimals = 0, y_decimals = 0;
+  std::vector<std::pair<std::string, std::string>> legends;  // series name, legend name
+  std::vector<double> at;  // where the series are read; none: their own points
+  std::vector<std::string> notes;
+  int line = 0;
+};
+
 struct Chart {
   int graph = 0;
   Frame frame;
+  TableSource table;
   std::vector<Series> series;
   std::string file;
   int line = 0;

@@ -142,9 +142,11 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
     for (const std::string& name : course_files(test))
       EXPECT_EQ(read_text_file(tree().course(test) / name), read_text_file(built_course(test) / name))
           << test << " " << name;
-  EXPECT_EQ(course_files(1).size(), 22u);
+  // Both tests carry their charts as tables.
+  EXPECT_EQ(course_files(1).size(), 23u);
   // TEST #2 carries its own chart captions and test card besides.
-  EXPECT_EQ(course_files(2).size(), 24u);
+  EXPECT_EQ(course_files(2).size(), 25u);
+  for (int test : kTests) EXPECT_TRUE(fs::is_regular_file(tree().course(test) / "zebtable.dat")) << test;
   for (const char* own : {"zeblabel.dat", "zebtest.dat"}) {
     EXPECT_TRUE(fs::is_regular_file(tree().course(2) / own)) << own;
     EXPECT_FALSE(fs::exists(tree().course(1) / own)) << own;

@@ -1,5 +1,5 @@
 // A student's journey through the reading console: the menu, a test
-// question with its chart, an answer, the tutorial's explanation, the
+// question with its chart as a table, an answer, the tutorial's explanation, the
 // review summary and the score table. The transcript is kept beside this
 // test (journey.golden); ZEB_UPDATE_GOLDEN=1 writes it anew. espeak-ng then
 // reads a part of it to a sound file.
@@ -27,7 +27,7 @@ a                     # a wrong first answer: its explanation
 Space Esc             # back to the menu
 f y "Ann Lee" Enter   # a new name
 b Space               # the timed test and its first question
-F9 Space              # the chart, then back
+F9 t Space            # the chart, the chart as a table, then back
 key:1900              # the passage from its start
 b                     # an answer; question 2 follows
 key:1400              # the time left

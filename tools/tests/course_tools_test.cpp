@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "material/graph_labels.h"
+#include "tools/chart_tables.h"
 #include "tools/charts.h"
 #include "tools/course.h"
 #include "tools/lint.h"
@@ -189,7 +190,7 @@ TEST(CompiledCourse, HoldsExactlyTheFilesTheProgramsRead) {
       "as_zeb.dat", "menu1.hlp", "zeb_s.hlp", "zeb_ss.hlp", "zeb_st.hlp", "zeb_sx.hlp",
       "zeblogo.pic", "zebs01.dat", "zebs01.g1", "zebs01.p1", "zebs02.dat", "zebs02.g1",
       "zebs02.p1", "zebs03.dat", "zebs03.g1", "zebs03.p1", "zebs04.dat", "zebs04.g1",
-      "zebs04.p1", "zebs05.p1", "zebs06.p1", "zebs07.p1"};
+      "zebs04.p1", "zebs05.p1", "zebs06.p1", "zebs07.p1", "zebtable.dat"};
   EXPECT_EQ(names, expected);
 }
 
@@ -584,4 +585,109 @@ TEST(SecondTest, CaptionChecks) {
     for (const auto& d : found) seen = seen || d.message.find(k.message) != std::string::npos;
     EXPECT_TRUE(seen) << k.what;
   }
+}
+
+// A chart's table: the series by legend name, read at the "at" points (a
+// curve between its points as the picture draws it, a formula where it
+// stays on the chart, "none" where it does not), a line series point by
+// point, and the units of the axes.
+TEST(ChartTables, SeriesByLegendReadOffTheChartData) {
+  const std::string source =
+      ":: graph 1\n"
+      "frame 68 52 228 132  0 40 0 100\n"
+      "curve UP 1  0 0  20 40  40 80\n"
+      "hill HALF 2  10 1\n"
+      "table TWO SERIES\n"
+      "xaxis 1 Time (s)\n"
+      "yaxis 0 Level (%)\n"
+      "legend UP Rising line\n"
+      "at 0 10 30 50\n"
+      "note None: no point there.\n"
+      ":: graph 2\n"
+      "line PATH 2  15.0 0  -56.5 11.02\n"
+      "table ONE PATH\n"
+      "xaxis 1 Temperature (°C)\n"
+      "yaxis 2 Altitude (km)\n"
+      ":: graph 3\n"
+      "antoine W 1  8.07131 1730.63 233.426  60 100 700\n"
+      "table NO LEGEND\n"
+      "xaxis 0 T (°C)\n"
+      "yaxis 0 P (torr)\n"
+      "at 60 100\n";
+  Course course;
+  std::vector<Diagnostic> problems;
+  parse_chart_source("charts.txt", source, course, problems);
+  for (const auto& d : problems) ADD_FAILURE() << format(d);
+  ASSERT_EQ(course.charts.size(), 3u);
+  EXPECT_EQ(chart_table_lines(course.charts[0]),
+            (std::vector<std::string>{
+                " TWO SERIES",
+                " Level (%) against Time (s), for Rising line and HALF.",
+                "",
+                " Time (s) \xB3 Rising line (%) \xB3 HALF (%)",
+                "      0.0 \xB3               0 \xB3        0",
+                "     10.0 \xB3              20 \xB3       50",
+                "     30.0 \xB3              60 \xB3       75",
+                "     50.0 \xB3            none \xB3     none",
+                "",
+                " None: no point there.",
+            }));
+  EXPECT_EQ(chart_table_lines(course.charts[1]),
+            (std::vector<std::string>{
+                " ONE PATH",
+                " Altitude (km) against Temperature (\xF8" "C), PATH.",
+                "",
+                " Temperature (\xF8" "C) \xB3 Altitude (km)",
+                "             15.0 \xB3          0.00",
+                "            -56.5 \xB3         11.02",
+            }));
+  // Water passes 700 torr before 100 °C, where its curve stops.
+  const auto antoine = chart_table_lines(course.charts[2]);
+  ASSERT_EQ(antoine.size(), 6u);
+  EXPECT_EQ(antoine[3], " T (\xF8" "C) \xB3 W (torr)");
+  EXPECT_EQ(antoine[4], "     60 \xB3      149");
+  EXPECT_EQ(antoine[5], "    100 \xB3     none");
+  const std::string file = chart_table_file(course);
+  EXPECT_EQ(file.substr(0, 41), "ZEB SCIENCE CHART TABLES 1\r\n:: graph 1\r\n ");
+  EXPECT_EQ(file.substr(file.size() - 5), "end\r\n");
+}
+
+TEST(ChartTables, ProblemsOfTheTableSource) {
+  struct Case {
+    const char* what;
+    const char* lines;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown series", "legend NONE Nothing\n", "the chart has no such series"},
+      {"no axes", "", "needs its table, xaxis and yaxis lines"},
+      {"bad decimals", "xaxis 7 Time (s)\n", "DECIMALS 0-3"},
+      {"at without numbers", "at ten\n", "at needs the x values"},
+      {"too wide", "legend UP An extremely long legend name that fills the whole line of the table and more\n", "wider than 76"},
+      {"too long", "at 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n", "at most 19 fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string source = ":: graph 1\ncurve UP 1  0 0  40 80\ntable T\n";
+    if (std::string(c.what) != "no axes") source += "xaxis 0 Time (s)\nyaxis 0 Level (%)\n";
+    source += c.lines;
+    Course course;
+    std::vector<Diagnostic> problems;
+    parse_chart_source("charts.txt", source, course, problems);
+    check_chart_tables(course, problems);
+    bool seen = false;
+    for (const auto& d : problems) seen = seen || d.message.find(c.message) != std::string::npos;
+    EXPECT_TRUE(seen) << (problems.empty() ? "no problem" : problems[0].message);
+  }
+}
+
+// Both tests' charts read as tables.
+TEST(ChartTables, EveryChartOfBothTestsHasItsTable) {
+  std::vector<Diagnostic> problems;
+  const Course second = second_test(problems);
+  for (const auto& d : problems) ADD_FAILURE() << format(d);
+  const std::string tables[] = {compiled_course().at("zebtable.dat"), build_files(second).at("zebtable.dat")};
+  for (const std::string& table : tables)
+    for (int g = 1; g <= 4; ++g)
+      EXPECT_NE(table.find(":: graph " + std::to_string(g) + "\r\n"), std::string::npos) << g;
 }
