@@ -97,7 +97,8 @@ void toggle_explanation(const Program& prog, QuestionScreen& q) {
   q.explanation_shown = true;
 }
 
-// The student's choice and the best answer, green when they are one.
+// The student's choice and the best answer, green when they are one and
+// red when not, with a word that says the same.
 void show_choice_summary(const QuestionScreen& q) {
   const int letter_set = q.header.letter_set;
   screen::clear_window(kSummaryWindow);
@@ -109,6 +110,9 @@ void show_choice_summary(const QuestionScreen& q) {
   }
   put_at(kSummaryWindow, 0, 12, "|", attr::kNormal);
   put_at(kSummaryWindow, 0, 17, choice_text(q.best, letter_set), colour);
+  // The word says what the colour says, for a monochrome screen and a
+  // screen reader.
+  put_at(kSummaryWindow, 0, 21, q.answer == q.best ? "AGREE" : "DIFFER", colour);
 }
 
 void toggle_summary(QuestionScreen& q) {

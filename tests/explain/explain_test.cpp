@@ -354,9 +354,20 @@ TEST(ExplainScreen, SummaryAndExplanationCellByCell) {
     EXPECT_EQ(s.attr(21, 37), 0x07);
     EXPECT_EQ(s.text(21, 42, 3), c.best_text);
     for (int col = 42; col <= 44; ++col) EXPECT_EQ(s.attr(21, col), c.colour);
+    // The word after the best answer says what the colour says.
+    const std::string word = c.colour == 0x0A ? "AGREE " : "DIFFER";
+    EXPECT_EQ(s.text(21, 46, 6), word);
+    for (int col = 46; col < 46 + static_cast<int>(word.find_last_not_of(' ')) + 1; ++col)
+      EXPECT_EQ(s.attr(21, col), c.colour) << "column " << col;
     // Nothing else on the interior row.
     EXPECT_EQ(s.text(21, 25, 3), "   ");
-    EXPECT_EQ(s.text(21, 45, 8), "        ");
+    EXPECT_EQ(s.text(21, 45, 1), " ");
+    EXPECT_EQ(s.text(21, 52, 1), " ");
+    // A monochrome screen shows both colours alike; the word stays.
+    RunResult mono = run(r.dir, "zeb_sx", "Space F1 F1 Space Space dump Esc Esc", {{"ZEB_VIDEO_MODE", "7"}});
+    ASSERT_EQ(mono.exit_code, kExitNormal);
+    EXPECT_EQ(mono.screens.at(0).mode, 7);
+    EXPECT_EQ(mono.screens.at(0).rows, s.rows);
 
     // The best answer's letter in reverse video in the question text.
     int mark_row = 11 + c.best;  // choice rows 1-4 of the fixture
