@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "tests/hardening/harness.h"
@@ -78,14 +79,22 @@ void expect_restored(const Tmux& t, const CourseDir& dir) {
   EXPECT_EQ(dir.read(".stty_before"), dir.read(".stty_after"));
 }
 
-// The menu and, under it, the tutorial it started, with an answer given
-// on question 1 that is not saved yet.
+// The menu in a pane and, under it, the tutorial it started, with an
+// answer given on question 1 that is not saved yet.
 struct MenuAndTutorial {
+  CourseDir dir;
+  std::unique_ptr<Tmux> pane;
   pid_t menu = -1;
   pid_t tutorial = -1;
 };
 
-void start_tutorial_under_menu(const Tmux& t, MenuAndTutorial* p) {
+// The score file once the tutorial has saved that answer.
+const std::string kTutorialAnswerSaved = score_bytes("STUDENT", 2100, 5, 99, "1" + kZeros.substr(1));
+
+void start_tutorial_under_menu(MenuAndTutorial* p) {
+  p->dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 5, 99, kZeros));
+  p->pane = std::make_unique<Tmux>(p->dir.path(), wrapped("zeb_menu"));
+  const Tmux& t = *p->pane;
   t.keys("Space");  // queued through the logo for the title screen
   ASSERT_TRUE(t.wait_for("ZEB SCIENCE MENU", 20000)) << t.screen();
   t.keys("Space");  // A -> D, Tutorial Mode
@@ -135,18 +144,13 @@ TEST_P(StopSignal, EveryProgramTakesTheOrderlyWayOut) {
 // The menu gets the signal while the tutorial runs: the menu passes it on,
 // the tutorial saves its answer, both end, and the terminal is whole.
 TEST_P(StopSignal, MenuWithAChildRunning) {
-  int sig = GetParam();
-  CourseDir dir;
-  dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 5, 99, kZeros));
-  Tmux t(dir.path(), wrapped("zeb_menu"));
   MenuAndTutorial p;
-  ASSERT_NO_FATAL_FAILURE(start_tutorial_under_menu(t, &p));
-  kill(p.menu, sig);
-  expect_restored(t, dir);
+  ASSERT_NO_FATAL_FAILURE(start_tutorial_under_menu(&p));
+  kill(p.menu, GetParam());
+  expect_restored(*p.pane, p.dir);
   EXPECT_FALSE(alive(p.tutorial)) << "the tutorial outlived the menu";
   EXPECT_EQ(run_capture("pgrep -x zeb_st -P " + std::to_string(p.menu)), "");
-  std::string scores = dir.read("ss_zeb.dat");
-  EXPECT_EQ(scores, score_bytes("STUDENT", 2100, 5, 99, "1" + kZeros.substr(1)));
+  EXPECT_EQ(p.dir.read("ss_zeb.dat"), kTutorialAnswerSaved);
 }
 
 // The menu dies while the tutorial runs, by a signal it cannot catch or by
@@ -156,11 +160,9 @@ class MenuDies : public ::testing::TestWithParam<int> {};
 
 TEST_P(MenuDies, TheChildSavesAndEnds) {
   int sig = GetParam();
-  CourseDir dir;
-  dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 5, 99, kZeros));
-  Tmux t(dir.path(), wrapped("zeb_menu"));
   MenuAndTutorial p;
-  ASSERT_NO_FATAL_FAILURE(start_tutorial_under_menu(t, &p));
+  ASSERT_NO_FATAL_FAILURE(start_tutorial_under_menu(&p));
+  const Tmux& t = *p.pane;
   kill(p.menu, sig);
   ASSERT_TRUE(t.wait_for("rc=" + std::to_string(128 + sig), 15000)) << t.screen();
   bool ended = false;
@@ -170,7 +172,7 @@ TEST_P(MenuDies, TheChildSavesAndEnds) {
   }
   EXPECT_TRUE(ended) << "the tutorial outlived the menu";
   if (!ended) kill(p.tutorial, SIGKILL);
-  EXPECT_EQ(dir.read("ss_zeb.dat"), score_bytes("STUDENT", 2100, 5, 99, "1" + kZeros.substr(1)));
+  EXPECT_EQ(p.dir.read("ss_zeb.dat"), kTutorialAnswerSaved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MenuDies, ::testing::Values(SIGKILL, SIGSEGV, SIGABRT),
