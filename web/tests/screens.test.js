@@ -97,6 +97,15 @@ test('a reload finds the running session; a closed tab hangs up and keeps the an
     for (const k of ['Space', 'b', 'Space']) await page.keyboard.press(k);
     await s.waitForScreen(page, 'QUESTION:  2');
 
+    // F5 and F1 are the suite's keys here, not the browser's reload and help.
+    await page.evaluate(() => { window.zebMarker = 1; });
+    await page.keyboard.press('F5');
+    await page.keyboard.press('F1');
+    await s.waitForScreen(page, 'TEST MODE KEYS');
+    await page.keyboard.press('Space');
+    await s.waitForScreen(page, 'QUESTION:  2');
+    assert.strictEqual(await page.evaluate(() => window.zebMarker), 1, 'the page was not reloaded');
+
     await page.reload();
     await s.waitForScreen(page, 'QUESTION:  2');
     assert.match(await page.evaluate(() => window.zebScreenText()), /Test Mode/);
