@@ -23,17 +23,14 @@
 #include <vector>
 
 #include "platform/keydecode.h"
+#include "platform/live_console.h"
 #include "platform/machine.h"
 #include "platform/screen_reading.h"
 
 namespace zeb::pc {
 namespace {
 
-int64_t monotonic_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
+using live::monotonic_ns;
 
 void write_all(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -65,17 +62,8 @@ class LineTerminal final : public Console {
       raw.c_cc[VTIME] = 0;
       tcsetattr(fd_, TCSANOW, &raw);
     }
-    // Stop signals are held back except while a wait sleeps in ppoll.
-    sigemptyset(&blocked_);
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&blocked_, sig);
-    sigprocmask(SIG_BLOCK, &blocked_, &saved_mask_);
-    wait_mask_ = saved_mask_;
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigdelset(&wait_mask_, sig);
-    time_t now = std::time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    clock_base_ = static_cast<int64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) -
-                  monotonic_ns() / 1000000000LL;
+    signals_.hold({SIGHUP, SIGTERM, SIGINT, SIGQUIT});
+    clock_base_ = live::midnight_clock_base();
   }
   ~LineTerminal() override { shutdown(0); }
 
@@ -85,7 +73,7 @@ class LineTerminal final : public Console {
 
   uint16_t read_key() override {
     for (;;) {
-      act_on_stop();
+      stop_.act();
       if (!keys_.empty()) {
         uint16_t k = keys_.front();
         keys_.pop_front();
@@ -96,9 +84,9 @@ class LineTerminal final : public Console {
   }
 
   bool key_waiting() override {
-    int64_t deadline = (monotonic_ns() / 1000000000LL + 1) * 1000000000LL;
+    int64_t deadline = live::next_second_ns();
     for (;;) {
-      act_on_stop();
+      stop_.act();
       if (!keys_.empty()) return true;
       int64_t now = monotonic_ns();
       if (now >= deadline) return false;
@@ -106,12 +94,12 @@ class LineTerminal final : public Console {
     }
   }
 
-  uint32_t clock_seconds() override { return static_cast<uint32_t>(monotonic_ns() / 1000000000LL + clock_base_); }
+  uint32_t clock_seconds() override { return live::clock_seconds(clock_base_); }
 
   void sleep_until(uint32_t second) override {
-    int64_t deadline = (static_cast<int64_t>(second) - clock_base_) * 1000000000LL;
+    int64_t deadline = live::deadline_ns(second, clock_base_);
     for (;;) {
-      act_on_stop();
+      stop_.act();
       int64_t now = monotonic_ns();
       if (now >= deadline) return;
       wait_input(deadline - now);
@@ -121,33 +109,21 @@ class LineTerminal final : public Console {
   void present() override {}
   // The child takes the same raw terminal; it must be reachable by the
   // stop signals the parent passes on.
-  void suspend() override { sigprocmask(SIG_SETMASK, &wait_mask_, nullptr); }
-  void resume() override { sigprocmask(SIG_BLOCK, &blocked_, nullptr); }
+  void suspend() override { signals_.let_through(); }
+  void resume() override { signals_.hold_again(); }
 
   void shutdown(int) override {
     if (shut_) return;
     shut_ = true;
     if (have_termios_) tcsetattr(fd_, TCSANOW, &saved_);
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+    signals_.restore();
   }
 
  private:
-  void act_on_stop() {
-    if (g_stop_signal == 0 || stop_returned_) return;
-    handle_stop_if_requested();
-    stop_returned_ = true;
-  }
 
   void wait_input(int64_t timeout_ns) {
-    struct pollfd pfd {};
-    pfd.fd = fd_;
-    pfd.events = POLLIN;
-    struct timespec ts {};
-    if (timeout_ns >= 0) {
-      ts.tv_sec = static_cast<time_t>(timeout_ns / 1000000000LL);
-      ts.tv_nsec = static_cast<long>(timeout_ns % 1000000000LL);
-    }
-    int rc = ppoll(&pfd, 1, timeout_ns >= 0 ? &ts : nullptr, &wait_mask_);
+    short revents = 0;
+    int rc = signals_.sleep_on(fd_, POLLIN, timeout_ns, &revents);
     if (rc <= 0) return;
     unsigned char buf[256];
     ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -155,7 +131,7 @@ class LineTerminal final : public Console {
     if (n <= 0) {
       // The terminal went away: the orderly way out of SIGHUP.
       g_stop_signal = SIGHUP;
-      act_on_stop();
+      stop_.act();
       exit_program(-99);
     }
     decode(buf, static_cast<std::size_t>(n));
@@ -203,12 +179,10 @@ class LineTerminal final : public Console {
   int fd_ = -1;
   bool have_termios_ = false;
   struct termios saved_ {};
-  sigset_t blocked_{};
-  sigset_t saved_mask_{};
-  sigset_t wait_mask_{};
+  live::HeldSignals signals_;
   int64_t clock_base_ = 0;
   std::deque<uint16_t> keys_;
-  bool stop_returned_ = false;
+  live::StopOnce stop_;
   bool shut_ = false;
 };
 

@@ -36,6 +36,7 @@
 #include "platform/cp437.h"
 #include "platform/glyphs.h"
 #include "platform/keydecode.h"
+#include "platform/live_console.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 
@@ -73,11 +74,7 @@ void on_crash(int sig) {
   raise(sig);
 }
 
-int64_t monotonic_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
+using live::monotonic_ns;
 
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
@@ -176,12 +173,7 @@ class TerminalConsole final : public Console {
       g_crash_reset_len = static_cast<sig_atomic_t>(reset.size());
     }
     has_smcup_ = !terminfo_string("smcup").empty();
-    // Clock values look like seconds since midnight; only their steps matter.
-    time_t now = std::time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    clock_base_ = static_cast<int64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) -
-                  monotonic_ns() / 1000000000LL;
+    clock_base_ = live::midnight_clock_base();
   }
 
   ~TerminalConsole() override { shutdown(0); }
@@ -197,7 +189,7 @@ class TerminalConsole final : public Console {
     if (too_small() || keys_.empty()) cursor_wanted_ = true;
     present();
     for (;;) {
-      act_on_stop();
+      stop_.act();
       drain();
       if (!too_small() && !keys_.empty()) {
         uint16_t k = keys_.front();
@@ -212,9 +204,9 @@ class TerminalConsole final : public Console {
     // A program that polls, as the test's clock does, shows no cursor.
     cursor_wanted_ = false;
     present();
-    int64_t deadline = (monotonic_ns() / 1000000000LL + 1) * 1000000000LL;
+    int64_t deadline = live::next_second_ns();
     for (;;) {
-      act_on_stop();
+      stop_.act();
       drain();
       // While the notice hides the screen the program sees no keys.
       if (!too_small() && !keys_.empty()) return true;
@@ -225,15 +217,15 @@ class TerminalConsole final : public Console {
   }
 
   uint32_t clock_seconds() override {
-    return static_cast<uint32_t>(monotonic_ns() / 1000000000LL + clock_base_);
+    return live::clock_seconds(clock_base_);
   }
 
   void sleep_until(uint32_t second) override {
     cursor_wanted_ = false;
     present();
-    int64_t deadline = (static_cast<int64_t>(second) - clock_base_) * 1000000000LL;
+    int64_t deadline = live::deadline_ns(second, clock_base_);
     for (;;) {
-      act_on_stop();
+      stop_.act();
       drain();  // keys pressed meanwhile stay queued for read_key
       int64_t now = monotonic_ns();
       if (now >= deadline) return;
@@ -298,13 +290,13 @@ class TerminalConsole final : public Console {
     }
     std::fflush(out_);
     // The child must be reachable by the stop signals the parent forwards.
-    sigprocmask(SIG_SETMASK, &wait_mask_, nullptr);
+    signals_.let_through();
     suspended_ = true;
   }
 
   void resume() override {
     if (!active_ || !suspended_) return;
-    sigprocmask(SIG_BLOCK, &blocked_, nullptr);
+    signals_.hold_again();
     suspended_ = false;
     reset_prog_mode();
     // The child's exit put the keypad back into cursor mode.
@@ -365,15 +357,9 @@ class TerminalConsole final : public Console {
   // The stop signals and SIGWINCH are held back except while a wait sleeps
   // in ppoll, so a signal can never slip in between the check of its flag
   // and the sleep.
-  void block_signals() {
-    sigemptyset(&blocked_);
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH}) sigaddset(&blocked_, sig);
-    sigprocmask(SIG_BLOCK, &blocked_, &saved_mask_);
-    wait_mask_ = saved_mask_;
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH}) sigdelset(&wait_mask_, sig);
-  }
+  void block_signals() { signals_.hold({SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH}); }
 
-  void restore_signals() { sigprocmask(SIG_SETMASK, &saved_mask_, nullptr); }
+  void restore_signals() { signals_.restore(); }
 
   // Before curses starts, so that it leaves SIGWINCH to us.
   void install_handlers() {
@@ -399,15 +385,6 @@ class TerminalConsole final : public Console {
         short pair = term::pair_for(fg, bg, colours_);
         if (pair != 0) init_pair(pair, fg, bg);
       }
-  }
-
-  // Normally the stop path ends the program. It returns only when this wait
-  // runs inside the stop hook itself; then the wait goes on as usual rather
-  // than spinning on a flag that stays set.
-  void act_on_stop() {
-    if (g_stop_signal == 0 || stop_returned_) return;
-    handle_stop_if_requested();
-    stop_returned_ = true;
   }
 
   bool too_small() const { return LINES < kRows || COLS < kCols; }
@@ -805,22 +782,15 @@ class TerminalConsole final : public Console {
 
   // Sleeps until input, a signal or the timeout (ns; negative = none).
   void wait_input(int64_t timeout_ns) {
-    struct pollfd pfd {};
-    pfd.fd = in_fd_;
-    pfd.events = POLLIN;
-    struct timespec ts {};
-    if (timeout_ns >= 0) {
-      ts.tv_sec = static_cast<time_t>(timeout_ns / 1000000000LL);
-      ts.tv_nsec = static_cast<long>(timeout_ns % 1000000000LL);
-    }
-    int rc = ppoll(&pfd, 1, timeout_ns >= 0 ? &ts : nullptr, &wait_mask_);
+    short revents = 0;
+    int rc = signals_.sleep_on(in_fd_, POLLIN, timeout_ns, &revents);
     if (rc < 0) {
       apply_resize();
       return;
     }
     if (rc == 0) return;
-    bool hangup = (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-    if (!hangup && (pfd.revents & POLLIN) != 0) {
+    bool hangup = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (!hangup && (revents & POLLIN) != 0) {
       // Readable with no bytes waiting is the end of file of a terminal
       // that went away (a stray byte curses throws away is not).
       int waiting = 0;
@@ -835,7 +805,7 @@ class TerminalConsole final : public Console {
       // A vanished terminal takes the same orderly way out as SIGHUP;
       // otherwise the wait would spin on an endless end of file.
       g_stop_signal = SIGHUP;
-      act_on_stop();
+      stop_.act();
       exit_program(-99);  // inside the stop hook: no key can come any more
     }
   }
@@ -871,9 +841,7 @@ class TerminalConsole final : public Console {
   bool has_smcup_ = false;
   int colours_ = 8;
   int64_t clock_base_ = 0;
-  sigset_t blocked_{};
-  sigset_t saved_mask_{};
-  sigset_t wait_mask_{};
+  live::HeldSignals signals_;
   std::deque<uint16_t> keys_;
   std::array<ShownCell, kRows * kCols> shown_{};
   bool shown_valid_ = false;
@@ -895,7 +863,7 @@ class TerminalConsole final : public Console {
   bool has_acs_map_ = false;
   bool skip_last_cell_ = false;
   int empty_wakeups_ = 0;
-  bool stop_returned_ = false;
+  live::StopOnce stop_;
   bool child_terminfo_tried_ = false;
   bool handover_in_place_ = false;
   std::string terminfo_dir_;

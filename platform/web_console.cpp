@@ -16,17 +16,14 @@
 #include <deque>
 #include <string>
 
+#include "platform/live_console.h"
 #include "platform/machine.h"
 #include "platform/web_frames.h"
 
 namespace zeb::pc {
 namespace {
 
-int64_t monotonic_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
+using live::monotonic_ns;
 
 class WebConsole final : public Console {
  public:
@@ -39,19 +36,8 @@ class WebConsole final : public Console {
       std::fprintf(stderr, "zeb: the web console runs only under the suite's web server\n");
       std::exit(1);
     }
-    // Stop signals are held back except while a wait sleeps in ppoll, so
-    // none can slip in between the check of its flag and the sleep.
-    sigemptyset(&blocked_);
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&blocked_, sig);
-    sigprocmask(SIG_BLOCK, &blocked_, &saved_mask_);
-    wait_mask_ = saved_mask_;
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigdelset(&wait_mask_, sig);
-    // Clock values look like seconds since midnight; only their steps matter.
-    time_t now = std::time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    clock_base_ = static_cast<int64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) -
-                  monotonic_ns() / 1000000000LL;
+    signals_.hold({SIGHUP, SIGTERM, SIGINT, SIGQUIT});
+    clock_base_ = live::midnight_clock_base();
   }
 
   ~WebConsole() override { shutdown(0); }
@@ -63,7 +49,7 @@ class WebConsole final : public Console {
   uint16_t read_key() override {
     present();
     for (;;) {
-      act_on_stop();
+      stop_.act();
       if (!keys_.empty()) {
         uint16_t k = keys_.front();
         keys_.pop_front();
@@ -75,9 +61,9 @@ class WebConsole final : public Console {
 
   bool key_waiting() override {
     present();
-    int64_t deadline = (monotonic_ns() / 1000000000LL + 1) * 1000000000LL;
+    int64_t deadline = live::next_second_ns();
     for (;;) {
-      act_on_stop();
+      stop_.act();
       if (!keys_.empty()) return true;
       int64_t now = monotonic_ns();
       if (now >= deadline) return false;
@@ -86,14 +72,14 @@ class WebConsole final : public Console {
   }
 
   uint32_t clock_seconds() override {
-    return static_cast<uint32_t>(monotonic_ns() / 1000000000LL + clock_base_);
+    return live::clock_seconds(clock_base_);
   }
 
   void sleep_until(uint32_t second) override {
     present();
-    int64_t deadline = (static_cast<int64_t>(second) - clock_base_) * 1000000000LL;
+    int64_t deadline = live::deadline_ns(second, clock_base_);
     for (;;) {
-      act_on_stop();
+      stop_.act();
       int64_t now = monotonic_ns();
       if (now >= deadline) return;
       // One key may be taken meanwhile; later ones stay in the socket.
@@ -116,13 +102,13 @@ class WebConsole final : public Console {
     if (suspended_) return;
     present();
     // The child must be reachable by the stop signals the parent forwards.
-    sigprocmask(SIG_SETMASK, &wait_mask_, nullptr);
+    signals_.let_through();
     suspended_ = true;
   }
 
   void resume() override {
     if (!suspended_) return;
-    sigprocmask(SIG_BLOCK, &blocked_, nullptr);
+    signals_.hold_again();
     suspended_ = false;
     shown_.valid = false;  // the child drew its own screens meanwhile
   }
@@ -130,39 +116,25 @@ class WebConsole final : public Console {
   void shutdown(int /*exit_code*/) override {
     if (closed_) return;
     closed_ = true;
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+    signals_.restore();
   }
 
  private:
-  // Normally the stop path ends the program. It returns only when this wait
-  // runs inside the stop hook itself; then the wait goes on as usual.
-  void act_on_stop() {
-    if (g_stop_signal == 0 || stop_returned_) return;
-    handle_stop_if_requested();
-    stop_returned_ = true;
-  }
 
   // Sleeps until a message, a signal or the timeout (ns; negative = none)
   // and acts on one message. With `take_keys` false only the clock and the
   // signals wake it.
   void wait_message(int64_t timeout_ns, bool take_keys) {
-    struct pollfd pfd {};
-    pfd.fd = take_keys ? fd_ : -1;
-    pfd.events = POLLIN;
-    struct timespec ts {};
-    if (timeout_ns >= 0) {
-      ts.tv_sec = static_cast<time_t>(timeout_ns / 1000000000LL);
-      ts.tv_nsec = static_cast<long>(timeout_ns % 1000000000LL);
-    }
-    int rc = ppoll(&pfd, 1, timeout_ns >= 0 ? &ts : nullptr, &wait_mask_);
-    if (rc <= 0 || pfd.revents == 0) return;
+    short revents = 0;
+    int rc = signals_.sleep_on(take_keys ? fd_ : -1, POLLIN, timeout_ns, &revents);
+    if (rc <= 0 || revents == 0) return;
     char buf[64];
     ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
       // The server closed the session: the same orderly way out as SIGHUP.
       g_stop_signal = SIGHUP;
-      act_on_stop();
+      stop_.act();
       exit_program(-99);  // inside the stop hook: no key can come any more
     }
     std::string_view msg(buf, static_cast<std::size_t>(n));
@@ -177,11 +149,9 @@ class WebConsole final : public Console {
   int fd_ = -1;
   bool suspended_ = false;
   bool closed_ = false;
-  bool stop_returned_ = false;
+  live::StopOnce stop_;
   int64_t clock_base_ = 0;
-  sigset_t blocked_{};
-  sigset_t saved_mask_{};
-  sigset_t wait_mask_{};
+  live::HeldSignals signals_;
   std::deque<uint16_t> keys_;
   web::Shown shown_;
 };

@@ -1,0 +1,57 @@
+// What the consoles that run on the real clock share (terminal, reading
+// and web consoles): the clock, the stop signals held back except while a
+// wait sleeps, and that sleep. Only the consoles include this.
+#pragma once
+#include <signal.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace zeb::pc::live {
+
+int64_t monotonic_ns();
+
+// Clock values look like seconds since local midnight; only their steps
+// matter. The base is taken once, when the console starts.
+int64_t midnight_clock_base();
+uint32_t clock_seconds(int64_t base);
+// The monotonic time (ns) at which clock_seconds(base) reaches `second`.
+int64_t deadline_ns(uint32_t second, int64_t base);
+// The start of the next whole monotonic second: how long a look for a
+// waiting key may take.
+int64_t next_second_ns();
+
+// Signals held back except while a wait sleeps in ppoll, so that none can
+// slip in between the check of its flag and the sleep.
+class HeldSignals {
+ public:
+  // Blocks `signals`, keeping the mask there was.
+  void hold(std::initializer_list<int> signals);
+  // For a child that must be reachable by the signals the parent forwards.
+  void let_through() const { sigprocmask(SIG_SETMASK, &wait_mask_, nullptr); }
+  void hold_again() const { sigprocmask(SIG_BLOCK, &blocked_, nullptr); }
+  // The mask there was before hold().
+  void restore() const { sigprocmask(SIG_SETMASK, &saved_mask_, nullptr); }
+  // Sleeps until `fd` (negative: none) has `events`, a held signal comes
+  // or `timeout_ns` passes (negative: no limit); ppoll's result, with the
+  // events that came in *revents.
+  int sleep_on(int fd, short events, int64_t timeout_ns, short* revents) const;
+
+ private:
+  sigset_t blocked_{};
+  sigset_t saved_mask_{};
+  sigset_t wait_mask_{};
+};
+
+// Normally the stop path ends the program. It returns only when a wait
+// runs inside the stop hook itself; then the waits go on as usual rather
+// than spinning on a flag that stays set.
+class StopOnce {
+ public:
+  void act();
+
+ private:
+  bool returned_ = false;
+};
+
+}  // namespace zeb::pc::live
