@@ -47,8 +47,15 @@ function courseDir(where, scores = NEW_SCORES) {
   return where;
 }
 
+// Scratch directories go when the test process ends, passed or not.
+const scratches = [];
+process.on('exit', () => {
+  for (const d of scratches) fs.rmSync(d, { recursive: true, force: true });
+});
 function scratch(name) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'zeb-web-' + name + '-'));
+  const d = fs.mkdtempSync(path.join(os.tmpdir(), 'zeb-web-' + name + '-'));
+  scratches.push(d);
+  return d;
 }
 
 // Adds a person to a roster through the real roster tool.
