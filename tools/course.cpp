@@ -839,6 +839,19 @@ void check_items(const Course& course, std::vector<Diagnostic>& problems) {
   std::vector<const Question*> dominant;
   std::array<std::vector<const Question*>, 4> by_position;
   for (const Question& q : course.questions) {
+    // Odd questions lettered A-D and even ones F-J, as on the real section,
+    // show at once an answer marked on the wrong question's row.
+    const int letter_set = q.number % 2 == 0 ? 1 : 0;
+    if (q.letter_set != letter_set) {
+      const auto set_name = [](int set) {
+        return std::string{kLetters[set][0], ' ', kLetters[set][1], ' ', kLetters[set][2], ' ',
+                           kLetters[set][3]};
+      };
+      problems.push_back({q.file, q.line, "question " + std::to_string(q.number) +
+                          ": choices are lettered " + set_name(q.letter_set) + "; " +
+                          (letter_set == 0 ? "odd" : "even") + "-numbered questions are lettered " +
+                          set_name(letter_set)});
+    }
     if (q.best < 1 || q.best > 4) continue;
     if (key_is_longest(q)) longest.push_back(&q);
     if (key_dominates(q)) dominant.push_back(&q);

@@ -191,9 +191,10 @@ bool key_is_longest(const Question& q);
 // The key is longer than one and a half times every other choice.
 bool key_dominates(const Question& q);
 
-// The item rules: the key is not given away by its length, each answer
-// position is keyed 8 to 12 times, and the best answer's explanation does
-// not open with "Correct" (it is also shown after two wrong tries).
+// The item rules: odd questions are lettered A-D and even ones F-J, the key
+// is not given away by its length, each answer position is keyed 8 to 12
+// times, and the best answer's explanation does not open with "Correct"
+// (it is also shown after two wrong tries).
 void check_items(const Course& course, std::vector<Diagnostic>& problems);
 
 // What the compiler prints after a good build: the questions by level, the

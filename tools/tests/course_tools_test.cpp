@@ -350,12 +350,14 @@ namespace {
 
 // A course source of forty questions in one file, built so that each item
 // rule can be broken on its own. Every choice is "choice" plus a run of x's
-// of its own length; keys cycle through the four positions. A length of 0
-// leaves the choice as the fixture writes it: 20 characters, and 24 for the
-// choice after the key, so that no key is the longest.
+// of its own length; keys cycle through the four positions; odd questions
+// are lettered A-D and even ones F-J. A length of 0 leaves the choice as
+// the fixture writes it: 20 characters, and 24 for the choice after the
+// key, so that no key is the longest.
 struct ItemSource {
   std::array<std::array<int, 4>, 40> lengths{};
   std::array<int, 40> key{};
+  std::array<int, 40> letter_set{};
   std::array<std::string, 40> key_explanation{};
   std::array<int, 40> heading_line{};
   std::array<int, 40> key_explanation_line{};
@@ -363,6 +365,7 @@ struct ItemSource {
   ItemSource() {
     for (size_t q = 0; q < 40; ++q) {
       key[q] = static_cast<int>(q % 4) + 1;
+      letter_set[q] = static_cast<int>(q % 2);
       key_explanation[q] = "The table shows it.";
     }
   }
@@ -376,18 +379,19 @@ struct ItemSource {
     };
     for (size_t q = 0; q < 40; ++q) {
       const int number = static_cast<int>(q) + 1;
+      const char* letters = kLetters[letter_set[q]];
       add(":: question " + std::to_string(number) + " topic 1 graph 0 level 2 answer " +
-          std::string(1, kLetters[0][key[q] - 1]));
+          std::string(1, letters[key[q] - 1]));
       heading_line[q] = line;
       add("Which one?");
       for (size_t k = 0; k < 4; ++k) {
         const int n = lengths[q][k] != 0                       ? lengths[q][k]
                       : static_cast<int>(k) == key[q] % 4 ? 24
                                                            : 20;
-        add(std::string("*") + kLetters[0][k] + " " + std::string(static_cast<size_t>(n), 'x'));
+        add(std::string("*") + letters[k] + " " + std::string(static_cast<size_t>(n), 'x'));
       }
       for (int k = 0; k < 4; ++k) {
-        add(std::string(":: ") + kLetters[0][k]);
+        add(std::string(":: ") + letters[k]);
         if (k + 1 == key[q]) key_explanation_line[q] = line;
         add(k + 1 == key[q] ? key_explanation[q] : "Not this one.");
       }
@@ -469,6 +473,18 @@ TEST(ItemRules, EachRuleIsReportedAtTheQuestionThatBreaksIt) {
          return at(s.heading_line[39]) + "position 4 (D/J) is the key of only 7 questions (16, "
                 "20, 24, 28, 32, 36, 40); each position must be the key 8 to 12 times";
        }},
+      {"an odd question lettered F-J",
+       [](ItemSource& s) { s.letter_set[16] = 1; },
+       [](ItemSource& s) {
+         return at(s.heading_line[16]) + "question 17: choices are lettered F G H J; "
+                "odd-numbered questions are lettered A B C D";
+       }},
+      {"an even question lettered A-D",
+       [](ItemSource& s) { s.letter_set[21] = 0; },
+       [](ItemSource& s) {
+         return at(s.heading_line[21]) + "question 22: choices are lettered A B C D; "
+                "even-numbered questions are lettered F G H J";
+       }},
       {"a best answer's explanation that congratulates",
        [](ItemSource& s) { s.key_explanation[6] = "Correct. The table shows it."; },
        [](ItemSource& s) {
@@ -520,9 +536,9 @@ Course second_test(std::vector<Diagnostic>& problems) {
 }  // namespace
 
 // The second test builds cleanly and passes the course tool's checks, the
-// item rules among them; its levels are about a third each, its letter sets
-// alternate as the real exam's do (A-D on odd questions, F-J on even ones)
-// and its answer key has the topic counts of the real section.
+// item rules among them (letter sets alternating by question number); its
+// levels are about a third each and its answer key has the topic counts of
+// the real section.
 TEST(SecondTest, BuildsWithTheRulesOfTheCourse) {
   std::vector<Diagnostic> problems;
   const Course course = second_test(problems);
@@ -531,10 +547,6 @@ TEST(SecondTest, BuildsWithTheRulesOfTheCourse) {
   for (const auto& d : problems) ADD_FAILURE() << format(d);
   EXPECT_NE(summary(course).find("levels: 14 one-step, 14 two-step, 12 hard\n"), std::string::npos)
       << summary(course);
-  for (const Question& q : course.questions) {
-    EXPECT_EQ(q.letter_set, q.number % 2 == 0 ? 1 : 0)
-        << "question " << q.number << " is lettered " << (q.letter_set == 1 ? "F-J" : "A-D");
-  }
   const auto files = build_files(course);
   const std::string key = files.at("as_zeb.dat");
   const std::string topics = key.substr(key.find('\n') + 41, 40);
