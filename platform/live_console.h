@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 
 namespace zeb::pc::live {
@@ -53,5 +54,45 @@ class StopOnce {
  private:
   bool returned_ = false;
 };
+
+// The waits of a console whose keys come into a queue while `wait(ns)`
+// sleeps at most that long (negative: no limit); a stop signal is acted on
+// before each look.
+template <class Wait>
+uint16_t next_key(std::deque<uint16_t>& keys, StopOnce& stop, Wait wait) {
+  for (;;) {
+    stop.act();
+    if (!keys.empty()) {
+      uint16_t k = keys.front();
+      keys.pop_front();
+      return k;
+    }
+    wait(-1);
+  }
+}
+
+// Whether a key is there, or comes by the next whole second.
+template <class Wait>
+bool key_by_next_second(const std::deque<uint16_t>& keys, StopOnce& stop, Wait wait) {
+  int64_t deadline = next_second_ns();
+  for (;;) {
+    stop.act();
+    if (!keys.empty()) return true;
+    int64_t now = monotonic_ns();
+    if (now >= deadline) return false;
+    wait(deadline - now);
+  }
+}
+
+// Until the monotonic time `deadline` (ns); keys that come stay queued.
+template <class Wait>
+void sleep_until_ns(int64_t deadline, StopOnce& stop, Wait wait) {
+  for (;;) {
+    stop.act();
+    int64_t now = monotonic_ns();
+    if (now >= deadline) return;
+    wait(deadline - now);
+  }
+}
 
 }  // namespace zeb::pc::live

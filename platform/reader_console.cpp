@@ -30,8 +30,6 @@
 namespace zeb::pc {
 namespace {
 
-using live::monotonic_ns;
-
 void write_all(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -72,38 +70,18 @@ class LineTerminal final : public Console {
   bool graphics_available() override { return true; }
 
   uint16_t read_key() override {
-    for (;;) {
-      stop_.act();
-      if (!keys_.empty()) {
-        uint16_t k = keys_.front();
-        keys_.pop_front();
-        return k;
-      }
-      wait_input(-1);
-    }
+    return live::next_key(keys_, stop_, [this](int64_t ns) { wait_input(ns); });
   }
 
   bool key_waiting() override {
-    int64_t deadline = live::next_second_ns();
-    for (;;) {
-      stop_.act();
-      if (!keys_.empty()) return true;
-      int64_t now = monotonic_ns();
-      if (now >= deadline) return false;
-      wait_input(deadline - now);
-    }
+    return live::key_by_next_second(keys_, stop_, [this](int64_t ns) { wait_input(ns); });
   }
 
   uint32_t clock_seconds() override { return live::clock_seconds(clock_base_); }
 
   void sleep_until(uint32_t second) override {
-    int64_t deadline = live::deadline_ns(second, clock_base_);
-    for (;;) {
-      stop_.act();
-      int64_t now = monotonic_ns();
-      if (now >= deadline) return;
-      wait_input(deadline - now);
-    }
+    live::sleep_until_ns(live::deadline_ns(second, clock_base_), stop_,
+                         [this](int64_t ns) { wait_input(ns); });
   }
 
   void present() override {}

@@ -23,8 +23,6 @@
 namespace zeb::pc {
 namespace {
 
-using live::monotonic_ns;
-
 class WebConsole final : public Console {
  public:
   WebConsole() {
@@ -48,27 +46,12 @@ class WebConsole final : public Console {
 
   uint16_t read_key() override {
     present();
-    for (;;) {
-      stop_.act();
-      if (!keys_.empty()) {
-        uint16_t k = keys_.front();
-        keys_.pop_front();
-        return k;
-      }
-      wait_message(-1, true);
-    }
+    return live::next_key(keys_, stop_, [this](int64_t ns) { wait_message(ns, true); });
   }
 
   bool key_waiting() override {
     present();
-    int64_t deadline = live::next_second_ns();
-    for (;;) {
-      stop_.act();
-      if (!keys_.empty()) return true;
-      int64_t now = monotonic_ns();
-      if (now >= deadline) return false;
-      wait_message(deadline - now, true);
-    }
+    return live::key_by_next_second(keys_, stop_, [this](int64_t ns) { wait_message(ns, true); });
   }
 
   uint32_t clock_seconds() override {
@@ -77,14 +60,9 @@ class WebConsole final : public Console {
 
   void sleep_until(uint32_t second) override {
     present();
-    int64_t deadline = live::deadline_ns(second, clock_base_);
-    for (;;) {
-      stop_.act();
-      int64_t now = monotonic_ns();
-      if (now >= deadline) return;
-      // One key may be taken meanwhile; later ones stay in the socket.
-      wait_message(deadline - now, keys_.empty());
-    }
+    // One key may be taken meanwhile; later ones stay in the socket.
+    live::sleep_until_ns(live::deadline_ns(second, clock_base_), stop_,
+                         [this](int64_t ns) { wait_message(ns, keys_.empty()); });
   }
 
   void present() override {
