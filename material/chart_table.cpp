@@ -2,21 +2,14 @@
 
 #include <utility>
 
+#include "material/text_lines.h"
+
 namespace zeb::material {
 namespace {
 
 constexpr std::string_view kHeading = "ZEB SCIENCE CHART TABLES 1";
 constexpr std::string_view kSection = ":: graph ";
 constexpr std::string_view kEnd = "end";
-
-bool next_line(std::string_view& text, std::string_view& line) {
-  const std::size_t end = text.find('\n');
-  if (end == std::string_view::npos) return false;
-  line = text.substr(0, end);
-  text.remove_prefix(end + 1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return true;
-}
 
 bool shown_as_is(std::string_view line) {
   if (line.size() > kChartTableWidth) return false;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "material/text_lines.h"
+
 namespace zeb::material {
 namespace {
 
@@ -31,17 +33,6 @@ std::string escaped_name(const char* student_name) {
     }
   }
   return out;
-}
-
-// Takes the next line off `text`: up to its line feed, a carriage return
-// before it dropped. False when no whole line is left.
-bool next_line(std::string_view& text, std::string_view& line) {
-  const std::size_t end = text.find('\n');
-  if (end == std::string_view::npos) return false;
-  line = text.substr(0, end);
-  text.remove_prefix(end + 1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return true;
 }
 
 // The next blank-separated word of a line.
