@@ -174,7 +174,7 @@ int review_question(Program& prog, int start_line) {
   // The best answer's letter is marked once, with the text: drawn again
   // later it would land on whatever window lies over the text by then.
   if (has_choice(q.best))
-    put_at(kTextWindow, q.header.choice_rows[q.best - 1], 0, question::letter_mark(q.header.letter_set, q.best),
+    put_at(kTextWindow, q.header.choice_rows[q.best - 1], 0, question::best_answer_mark(q.header.letter_set, q.best),
            attr::kReverse);
 
   const int best_lines = choice_lines_of(q, q.best);

@@ -25,6 +25,9 @@ constexpr int kCharts = 4;
 
 constexpr const char* kAnswerKeys[2] = {"sabcd", "sfghj"};
 constexpr const char* kLetterMarks[2][4] = {{"A ", "B ", "C ", "D "}, {"F ", "G ", "H ", "J "}};
+// The "+" beside the letter says "best" where the reverse video cannot: to a
+// screen reader, and in a copy of the screen without attributes.
+constexpr const char* kBestMarks[2][4] = {{"A+", "B+", "C+", "D+"}, {"F+", "G+", "H+", "J+"}};
 
 int set_of(int letter_set) { return letter_set == 1 ? 1 : 0; }
 
@@ -95,6 +98,11 @@ const char* answer_keys(int letter_set) { return kAnswerKeys[set_of(letter_set)]
 const char* letter_mark(int letter_set, int choice) {
   if (choice < 1 || choice > 4) return "";
   return kLetterMarks[set_of(letter_set)][choice - 1];
+}
+
+const char* best_answer_mark(int letter_set, int choice) {
+  if (choice < 1 || choice > 4) return "";
+  return kBestMarks[set_of(letter_set)][choice - 1];
 }
 
 }  // namespace zeb::question

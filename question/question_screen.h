@@ -51,5 +51,8 @@ const char* key_letters(int letter_set);
 const char* answer_keys(int letter_set);
 // Choice 1-4 as marked in the question text: "A " ... "J "; "" for others.
 const char* letter_mark(int letter_set, int choice);
+// The best answer's mark over its letter in the question text, drawn in
+// reverse video: "A+" ... "J+"; "" for others.
+const char* best_answer_mark(int letter_set, int choice);
 
 }  // namespace zeb::question

@@ -222,7 +222,7 @@ int wait_after_result(QuestionView& q, int choice, int attr) {
 void mark_best_answer(const QuestionView& q, int choice_number) {
   if (choice_number < 1 || choice_number > kChoices) return;
   put_at(kTextWindow, q.header.choice_rows[choice_number - 1], 0,
-         question::letter_mark(q.header.letter_set, choice_number), attr::kReverse);
+         question::best_answer_mark(q.header.letter_set, choice_number), attr::kReverse);
 }
 
 void mark_wrong_choice(const QuestionView& q, int choice_number) {
