@@ -304,11 +304,11 @@ std::vector<ExplanationLine> expected_explanation(const SummaryCase& c, const Fi
 
 TEST(ExplainScreen, SummaryAndExplanationCellByCell) {
   const SummaryCase cases[] = {
-      {"right", 3, 2, 0, '2', " B ", 30, " B ", "B ", 0x0A},
-      {"wrong", 3, 2, 0, '4', " D ", 30, " B ", "B ", 0x0C},
-      {"skipped", 3, 2, 0, '9', "skipped", 28, " B ", "B ", 0x0C},
-      {"unanswered", 3, 2, 0, '0', "skipped", 28, " B ", "B ", 0x0C},
-      {"FGHJ wrong", 3, 3, 1, '1', " F ", 30, " H ", "H ", 0x0C},
+      {"right", 3, 2, 0, '2', " B ", 30, " B ", "B+", 0x0A},
+      {"wrong", 3, 2, 0, '4', " D ", 30, " B ", "B+", 0x0C},
+      {"skipped", 3, 2, 0, '9', "skipped", 28, " B ", "B+", 0x0C},
+      {"unanswered", 3, 2, 0, '0', "skipped", 28, " B ", "B+", 0x0C},
+      {"FGHJ wrong", 3, 3, 1, '1', " F ", 30, " H ", "H+", 0x0C},
   };
   for (const SummaryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -467,7 +467,7 @@ TEST(ExplainScreen, SixTwiceUnderTheExplanationLeavesItWhole) {
     // Both windows down: the mark is in the question text where it was.
     const Screen& plain = res.screens[static_cast<std::size_t>(4 * (n - 1) + 3)];
     EXPECT_EQ(explanation_top(plain), -1) << plain.str();
-    EXPECT_EQ(plain.text(11 + n, 3, 2), std::string(1, "ABCD"[n - 1]) + " ") << plain.str();
+    EXPECT_EQ(plain.text(11 + n, 3, 2), std::string(1, "ABCD"[n - 1]) + "+") << plain.str();
     EXPECT_EQ(plain.attr(11 + n, 3), 0x70);
     EXPECT_EQ(plain.attr(11 + n, 4), 0x70);
   }

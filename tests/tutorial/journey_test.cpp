@@ -55,7 +55,7 @@ TEST(TutorialJourney, FromTheMenuWrongThenRightAndBackInProgress) {
   t.keys(std::string(1, static_cast<char>('a' + best - 1)));
   ASSERT_TRUE(t.wait_for(" BEST ANSWER " + best_letter + " ")) << t.screen();
   // The best answer's letter in reverse video in the question text.
-  EXPECT_NE(t.screen_with_escapes().find("\x1b[30m\x1b[47m" + best_letter + " "), std::string::npos);
+  EXPECT_NE(t.screen_with_escapes().find("\x1b[30m\x1b[47m" + best_letter + "+"), std::string::npos);
 
   t.keys("F5");
   ASSERT_TRUE(t.wait_gone(" BEST ANSWER " + best_letter + " ")) << t.screen();

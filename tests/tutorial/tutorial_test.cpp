@@ -195,7 +195,7 @@ TEST_F(Tutorial, CorrectFirstAnswerShowsTheBestAnswerWindowAndCounts) {
   EXPECT_EQ(s.text(20, 4, 30), explanation_line(1, 1, 1) + std::string(30 - explanation_line(1, 1, 1).size(), ' '));
   EXPECT_EQ(s.attr(20, 4), 0x0A);
   EXPECT_EQ(s.text(21, 3, 1), "╚");
-  EXPECT_EQ(s.text(choice_row(1), 3, 2), "A ");
+  EXPECT_EQ(s.text(choice_row(1), 3, 2), "A+");
   EXPECT_EQ(s.attr(choice_row(1), 3), 0x70);
   EXPECT_EQ(s.attr(choice_row(1), 4), 0x70);
   EXPECT_EQ(s.text(23, 1, 74), " <SPACE BAR> CONTINUE :  <F5> EXPLANATION" + std::string(33, ' '));
@@ -274,7 +274,7 @@ TEST_F(Tutorial, FiveTwiceHidesAndShowsTheExplanationAndSpaceAfterAHidingFiveGoe
   const Screen& hidden = r.screens[0];
   EXPECT_FALSE(hidden.contains("BEST ANSWER")) << hidden.str();
   EXPECT_EQ(hidden.text(20, 3, 10), "          ");
-  EXPECT_EQ(hidden.text(choice_row(1), 3, 2), "A ");
+  EXPECT_EQ(hidden.text(choice_row(1), 3, 2), "A+");
   const Screen& back = r.screens[1];
   EXPECT_NE(back.text(19).find(" BEST ANSWER A "), std::string::npos) << back.str();
   const Screen& next = r.screens[2];
