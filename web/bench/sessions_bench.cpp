@@ -110,6 +110,17 @@ struct Shared {
   bool release_test = false;  // the window on a question is over: leave
 };
 
+// Reads the session's frames into `screen` until it shows `wait`.
+awaitable<void> until_shown(websocket::stream<beast::tcp_stream>& ws, Screen& screen,
+                            beast::flat_buffer& frame, const std::string& wait) {
+  while (!screen.contains(wait)) {
+    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
+    co_await ws.async_read(frame, use_awaitable);
+    screen.apply(beast::buffers_to_string(frame.data()));
+    frame.consume(frame.size());
+  }
+}
+
 awaitable<void> student(int index, Shared& sh, Result& out) {
   auto ex = co_await asio::this_coro::executor;
   std::string id = "s" + std::to_string(index);
@@ -144,12 +155,7 @@ awaitable<void> student(int index, Shared& sh, Result& out) {
     for (const Step& step : kSteps) {
       auto sent = Clock::now();
       if (!step.key.empty()) co_await ws.async_write(asio::buffer(step.key), use_awaitable);
-      while (!screen.contains(step.wait)) {
-        beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
-        co_await ws.async_read(frame, use_awaitable);
-        screen.apply(beast::buffers_to_string(frame.data()));
-        frame.consume(frame.size());
-      }
+      co_await until_shown(ws, screen, frame, step.wait);
       if (!step.key.empty())
         out.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
@@ -167,12 +173,7 @@ awaitable<void> student(int index, Shared& sh, Result& out) {
     const std::vector<Step> leave = {{word(0x011B), "STATUS:  Test Mode in progress"}};
     for (const Step& step : again) {
       co_await ws.async_write(asio::buffer(step.key), use_awaitable);
-      while (!screen.contains(step.wait)) {
-        beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
-        co_await ws.async_read(frame, use_awaitable);
-        screen.apply(beast::buffers_to_string(frame.data()));
-        frame.consume(frame.size());
-      }
+      co_await until_shown(ws, screen, frame, step.wait);
     }
     beast::get_lowest_layer(ws).expires_never();
     ++sh.idle_in_test;
@@ -184,12 +185,7 @@ awaitable<void> student(int index, Shared& sh, Result& out) {
     beast::get_lowest_layer(ws).expires_never();
     for (const Step& step : leave) {
       co_await ws.async_write(asio::buffer(step.key), use_awaitable);
-      while (!screen.contains(step.wait)) {
-        beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
-        co_await ws.async_read(frame, use_awaitable);
-        screen.apply(beast::buffers_to_string(frame.data()));
-        frame.consume(frame.size());
-      }
+      co_await until_shown(ws, screen, frame, step.wait);
     }
     co_await ws.async_close(websocket::close_code::going_away, use_awaitable);
     out.ok = true;
