@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/dosfile.h"
+#include "score/formatted.h"
 #include "screen/screen.h"
 
 namespace zeb::score {
@@ -24,7 +25,7 @@ constexpr char LF[] = "\n";
 
 bool in_tally(int topic) { return topic >= 0 && topic < kTopicSlots; }
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+}  // namespace
 
 std::string formatted(const char* format, ...) {
   char text[256];
@@ -36,8 +37,6 @@ std::string formatted(const char* format, ...) {
   if (n >= static_cast<int>(sizeof text)) n = static_cast<int>(sizeof text) - 1;
   return std::string(text, static_cast<std::size_t>(n));
 }
-
-}  // namespace
 
 void read_topic_file(AnswerKey& key) {
   switch (material::read_answer_key(key)) {

@@ -1,9 +1,9 @@
 #include "score/progress.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
+#include "score/formatted.h"
 #include "screen/screen.h"
 
 namespace zeb::score {
@@ -21,19 +21,6 @@ constexpr char kLowerHalf = static_cast<char>(0xDC);
 // A quarter of the chart's height between two labels.
 constexpr const char* kChartLabels[kChartRows] = {"100", "   ", " 75", "   ",
                                                   " 50", "   ", " 25", "   "};
-
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string formatted(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (n < 0) return {};
-  if (n >= static_cast<int>(sizeof text)) n = static_cast<int>(sizeof text) - 1;
-  return std::string(text, static_cast<std::size_t>(n));
-}
 
 // Minutes and seconds, "-" for an unknown figure.
 std::string clock_text(long seconds) {
