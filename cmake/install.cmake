@@ -4,14 +4,18 @@
 #
 # Installed layout (GNU directories under the prefix):
 #   bin/zeb-science                 the launcher
-#   libexec/zeb-science/            the seven programs
+#   libexec/zeb-science/            the seven programs, and the web server with
+#                                   its two helpers (roster, progress)
+#   share/zeb-science/web/          the page the web server serves
 #   share/zeb-science/testN/        the compiled course files of each test
 #   share/doc/zeb-science/          the manual as text and its chart pictures
 #   share/man/man1/zeb-science.1.gz the manual page of the launcher
 include(GNUInstallDirs)
 
 set(ZEB_PROGRAMS zeb_menu zeb_s zeb_sx zeb_st zeb_ss qs_set intro)
+set(ZEB_SERVE_TOOLS zeb_serve zeb_roster zeb_progress)
 set(ZEB_INSTALL_PROGRAMS_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zeb-science)
+set(ZEB_INSTALL_WEB_DIR ${CMAKE_INSTALL_DATADIR}/zeb-science/web)
 set(ZEB_INSTALL_COURSE_DIR ${CMAKE_INSTALL_DATADIR}/zeb-science)
 set(ZEB_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zeb-science)
 set(ZEB_DOC_BUILD_DIR ${CMAKE_BINARY_DIR}/doc)
@@ -39,8 +43,10 @@ add_custom_target(zeb_docs ALL DEPENDS ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/z
 # Two launchers from one script: the build tree's, which ./zeb starts, finds
 # everything by absolute paths; the installed one relative to itself, so the
 # installed tree may be moved (a scratch prefix, an unpacked package).
-function(zeb_configure_launcher out programs course1 course2 manual docs)
+function(zeb_configure_launcher out programs tools web course1 course2 manual docs)
   set(ZEB_LAUNCH_PROGRAMS "${programs}")
+  set(ZEB_LAUNCH_TOOLS "${tools}")
+  set(ZEB_LAUNCH_WEB "${web}")
   set(ZEB_LAUNCH_COURSE1 "${course1}")
   set(ZEB_LAUNCH_COURSE2 "${course2}")
   set(ZEB_LAUNCH_MANUAL "${manual}")
@@ -51,7 +57,8 @@ function(zeb_configure_launcher out programs course1 course2 manual docs)
 endfunction()
 
 zeb_configure_launcher(${CMAKE_BINARY_DIR}/zeb-science
-  "'${ZEB_BIN_DIR}'" "'${CMAKE_BINARY_DIR}/course-data'" "'${CMAKE_BINARY_DIR}/course-data-2'"
+  "'${ZEB_BIN_DIR}'" "'${CMAKE_BINARY_DIR}/tools'" "'${CMAKE_SOURCE_DIR}/web/page'"
+  "'${CMAKE_BINARY_DIR}/course-data'" "'${CMAKE_BINARY_DIR}/course-data-2'"
   "'${ZEB_MANUAL_TEXT}'"
   "'${CMAKE_SOURCE_DIR}/docs/charts'")
 
@@ -59,21 +66,30 @@ file(RELATIVE_PATH zeb_to_programs ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_PROGRAMS_DIR})
 file(RELATIVE_PATH zeb_to_course ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_COURSE_DIR})
+file(RELATIVE_PATH zeb_to_web ${CMAKE_INSTALL_FULL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_WEB_DIR})
 file(RELATIVE_PATH zeb_to_docs ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_DOC_DIR})
 zeb_configure_launcher(${CMAKE_BINARY_DIR}/install/zeb-science
-  "\"$here/${zeb_to_programs}\"" "\"$here/${zeb_to_course}/test1\""
+  "\"$here/${zeb_to_programs}\"" "\"$here/${zeb_to_programs}\"" "\"$here/${zeb_to_web}\""
+  "\"$here/${zeb_to_course}/test1\""
   "\"$here/${zeb_to_course}/test2\""
   "\"$here/${zeb_to_docs}/manual.txt\"" "\"$here/${zeb_to_docs}/charts\"")
 
 add_custom_target(suite)
 add_dependencies(suite ${ZEB_PROGRAMS} course_data course_data_2 zeb_docs)
+# The web server and its helpers, apart: ./zeb builds them only for serve
+# and roster, which keeps the first start of the terminal suite quick.
+add_custom_target(serve_tools)
+add_dependencies(serve_tools ${ZEB_SERVE_TOOLS})
 
 # Installing copies what was built and builds nothing itself: ./zeb package
-# and the tests build the `suite` target first.
+# and the tests build the `suite` and `serve_tools` targets first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
-install(TARGETS ${ZEB_PROGRAMS} RUNTIME DESTINATION ${ZEB_INSTALL_PROGRAMS_DIR})
+install(TARGETS ${ZEB_PROGRAMS} ${ZEB_SERVE_TOOLS} RUNTIME DESTINATION ${ZEB_INSTALL_PROGRAMS_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/page/ DESTINATION ${ZEB_INSTALL_WEB_DIR}
+  FILES_MATCHING PATTERN "*.html" PATTERN "*.css" PATTERN "*.js")
 install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test1)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data-2/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test2)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/zeb-science DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -97,7 +113,9 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The report goes to the lp queue when no other printer is set.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
+# The report goes to the lp queue when no other printer is set; the web
+# server draws the screen in the VGA console fonts of console-setup-linux
+# (read from /usr/share/consolefonts), which the terminal suite does not need.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, console-setup-linux")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

@@ -1,14 +1,23 @@
 // The suite as a student gets it: installed into a scratch prefix (and, in
 // the package test, unpacked from the Debian package), started through the
 // installed launcher on the scripted console.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +32,11 @@ namespace {
 
 const char* const kPrograms[] = {"zeb_menu", "zeb_s", "zeb_sx", "zeb_st",
                                  "zeb_ss",   "qs_set", "intro"};
+// The web server and its helpers, beside the programs.
+const char* const kServeTools[] = {"zeb_serve", "zeb_roster", "zeb_progress"};
+const char* const kWebPage[] = {"index.html", "signin.html", "teacher.html",
+                                "style.css",  "screen.js",   "keys.js"};
+const char* const kFontsDir = "/usr/share/consolefonts";
 const std::string kVersion = ZEB_TEST_VERSION;
 const std::string kOldScores =
     "Maria Lopez\r\n1687\r\n1687\r\n1\r\n99\r\n2330000000000000000000000000000000000000";
@@ -69,6 +83,7 @@ class InstalledTree {
     return usr() / "share/zeb-science" / ("test" + std::to_string(test));
   }
   fs::path docs() const { return usr() / "share/doc/zeb-science"; }
+  fs::path web() const { return usr() / "share/zeb-science/web"; }
 
  private:
   fs::path root_;
@@ -137,6 +152,14 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
     EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
     EXPECT_FALSE(fs::exists(tree().usr() / "bin" / p)) << "only the launcher goes in bin: " << p;
   }
+  for (const char* t : kServeTools) {
+    fs::path exe = tree().programs() / t;
+    EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
+    EXPECT_FALSE(fs::exists(tree().usr() / "bin" / t)) << t;
+  }
+  for (const char* f : kWebPage)
+    EXPECT_EQ(read_text_file(tree().web() / f), read_text_file(fs::path(ZEB_TEST_SOURCE_DIR) / "web/page" / f))
+        << f;
   EXPECT_EQ(access(tree().launcher().c_str(), X_OK), 0);
   for (int test : kTests)
     for (const std::string& name : course_files(test))
@@ -170,6 +193,161 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
   EXPECT_NE(page.find(".TH ZEB-SCIENCE 1"), std::string::npos);
   EXPECT_NE(page.find("ZEB Science " + kVersion), std::string::npos);
   EXPECT_NE(page.find("ZEB_HOME"), std::string::npos);
+  for (const char* word : {".B zeb-science serve", ".B zeb-science roster", ".B ZEB_FONTS"})
+    EXPECT_NE(page.find(word), std::string::npos) << word;
+}
+
+// One answer of the server at 127.0.0.1:port to a GET of `target`: the
+// whole response, head and body, or empty when there was none.
+std::string http_get(int port, const std::string& target, const std::string& cookie = "") {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return {};
+  timeval limit{30, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                      "\r\nConnection: close\r\n";
+    if (!cookie.empty()) req += "Cookie: " + cookie + "\r\n";
+    req += "\r\n";
+    if (write(fd, req.data(), req.size()) == static_cast<ssize_t>(req.size())) {
+      char buf[8192];
+      ssize_t n;
+      while ((n = read(fd, buf, sizeof buf)) > 0) answer.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return answer;
+}
+
+int status_of(const std::string& response) {
+  std::smatch m;
+  if (!std::regex_search(response, m, std::regex("^HTTP/1\\.1 (\\d{3}) "))) return 0;
+  return std::stoi(m[1]);
+}
+
+std::string body_of(const std::string& response) {
+  auto at = response.find("\r\n\r\n");
+  return at == std::string::npos ? std::string() : response.substr(at + 4);
+}
+
+// The installed launcher's serve, with its standard output on a pipe and
+// its standard error in a file.
+struct Served {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Served start_serving(const fs::path& launcher, const std::vector<std::string>& words,
+                     const std::string& zeb_home, const fs::path& err_file) {
+  int p[2];
+  if (pipe(p) != 0) std::abort();
+  Served s;
+  s.pid = fork();
+  if (s.pid == 0) {
+    dup2(p[1], 1);
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(p[0]);
+    close(p[1]);
+    setenv("ZEB_HOME", zeb_home.c_str(), 1);
+    unsetenv("ZEB_CONSOLE");
+    unsetenv("ZEB_FONTS");
+    std::vector<std::string> argv{launcher.string()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(p[1]);
+  s.out = p[0];
+  return s;
+}
+
+// What the server wrote on its standard output until `done` holds or it
+// closed the pipe, waiting at most `seconds`.
+std::string read_output(int fd, int seconds, bool until_line) {
+  std::string text;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (until_line && text.find('\n') != std::string::npos) break;
+    pollfd pfd{fd, POLLIN, 0};
+    if (poll(&pfd, 1, 200) <= 0) continue;
+    char buf[512];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+// zeb-science serve from the scratch prefix: one URL on the loopback
+// address with a token, the page only with that token, and SIGTERM ends it
+// with success.
+TEST_F(Installed, ServePrintsOneUrlAndServesThePageOnlyWithItsToken) {
+  if (!fs::exists(fs::path(kFontsDir) / "Uni2-VGA16.psf.gz"))
+    GTEST_SKIP() << "no VGA console fonts in " << kFontsDir << " (console-setup-linux)";
+  fs::path err_file = dir_.file("serve.err");
+  Served s = start_serving(tree().launcher(), {"serve", "--test", "2"}, home(), err_file);
+  std::string line = read_output(s.out, 60, true);
+  std::smatch m;
+  bool url = std::regex_match(line, m, std::regex("http://127\\.0\\.0\\.1:(\\d+)/\\?token=([0-9a-f]{64})\n"));
+  EXPECT_TRUE(url) << "output: " << line << "\nerrors: " << read_text_file(err_file);
+  if (url) {
+    int port = std::stoi(m[1]);
+    std::string token = m[2];
+    // The course directory of the test is prepared before the server starts.
+    expect_prepared(home() + "/test2", tree(), 2);
+
+    std::string link = http_get(port, "/?token=" + token);
+    EXPECT_EQ(status_of(link), 303) << link;
+    EXPECT_NE(link.find("Set-Cookie: zeb_token=" + token + "; Path=/; HttpOnly; SameSite=Strict"),
+              std::string::npos)
+        << link;
+    std::string cookie = "zeb_token=" + token;
+    std::string page = http_get(port, "/", cookie);
+    EXPECT_EQ(status_of(page), 200) << page;
+    EXPECT_EQ(body_of(page), read_text_file(tree().web() / "index.html"));
+    std::string script = http_get(port, "/screen.js", cookie);
+    EXPECT_EQ(status_of(script), 200);
+    EXPECT_EQ(body_of(script), read_text_file(tree().web() / "screen.js"));
+    // The glyphs of the 16-row font, one byte a row for each of 256 codes.
+    std::string font = http_get(port, "/font/16", cookie);
+    EXPECT_EQ(status_of(font), 200);
+    EXPECT_EQ(body_of(font).size(), 256u * 16u);
+
+    struct Refused {
+      const char* what;
+      std::string target, cookie;
+    } refused[] = {
+        {"no token", "/", ""},
+        {"a wrong token", "/?token=" + std::string(64, '0'), ""},
+        {"a wrong cookie", "/", "zeb_token=" + std::string(64, '0')},
+        {"the script without the token", "/screen.js", ""},
+        {"the font without the token", "/font/16", ""},
+    };
+    for (const Refused& r : refused) {
+      std::string answer = http_get(port, r.target, r.cookie);
+      EXPECT_EQ(status_of(answer), 403) << r.what << "\n" << answer;
+      EXPECT_EQ(answer.find("<html"), std::string::npos) << r.what;
+    }
+  }
+  ASSERT_EQ(kill(s.pid, SIGTERM), 0);
+  std::string rest = read_output(s.out, 60, false);
+  int status = 0;
+  ASSERT_EQ(waitpid(s.pid, &status, 0), s.pid);
+  close(s.out);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_text_file(err_file);
+  EXPECT_EQ(rest, "") << "the URL is the only output";
 }
 
 // Each test in its own course directory under the data directory, which
@@ -417,6 +595,33 @@ TEST_F(Installed, CommandLineConventions) {
        "zeb-science: the course directory is under a file: " + a_file + "/course/test1\n"},
       {"home cannot be made", {}, {{"ZEB_HOME", "/proc/zeb-science/course"}}, 1, "",
        "zeb-science: the course directory cannot be created: /proc/zeb-science/course/test1\n"},
+      {"help lists serve and roster", {"--help"}, {}, 0,
+       "~       zeb-science serve [--test N] [--dir DIR] [SERVER OPTION]...\n"
+       "       zeb-science serve --class DIR [--test N] [SERVER OPTION]...\n"
+       "       zeb-science roster ROSTER student|teacher ID [NAME]\n", ""},
+      {"help after serve", {"serve", "--help"}, {}, 0, "~  --listen ADDR:PORT ", ""},
+      {"a server option without serve", {"--listen", "127.0.0.1:0"}, {}, 2, "",
+       "zeb-science: unknown word '--listen' (try: zeb-science --help)\n"},
+      {"serve with an unknown word", {"serve", "--fast"}, {}, 2, "",
+       "zeb-science: unknown word '--fast' (try: zeb-science --help)\n"},
+      {"serve in the reading console", {"serve", "--reader"}, {}, 2, "",
+       "zeb-science: --reader does not go with serve (try: zeb-science --help)\n"},
+      {"serve without an address", {"serve", "--listen"}, {}, 2, "",
+       "zeb-science: --listen needs a value (try: zeb-science --help)\n"},
+      {"serve without a port", {"serve", "--listen", "127.0.0.1"}, {}, 2, "",
+       "zeb-science: --listen needs ADDR:PORT, not '127.0.0.1' (try: zeb-science --help)\n"},
+      {"serve with a port by name", {"serve", "--listen", "[::1]:http"}, {}, 2, "",
+       "zeb-science: --listen needs ADDR:PORT, not '[::1]:http' (try: zeb-science --help)\n"},
+      {"serve with a grace by name", {"serve", "--grace", "long"}, {}, 2, "",
+       "zeb-science: --grace needs a whole number, not 'long' (try: zeb-science --help)\n"},
+      {"a class and a directory", {"serve", "--class", a_file, "--dir", a_file}, {}, 2, "",
+       "zeb-science: --class and --dir do not go together (try: zeb-science --help)\n"},
+      {"a class without its roster", {"serve", "--class", a_file + "-class"}, {}, 1, "",
+       "zeb-science: no roster in the class directory (zeb-science roster makes one): " + a_file +
+           "-class/roster\n"},
+      {"roster without its words", {"roster", "class.roster"}, {}, 2, "",
+       "zeb-science: roster needs a roster file, student or teacher, and an id "
+       "(try: zeb-science --help)\n"},
   };
   for (const Case& c : cases) {
     RunResult r = launch(c.words, "Space Esc", c.env);
@@ -540,6 +745,8 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
                                  "./usr/share/doc/zeb-science/manual.txt",
                                  "./usr/share/doc/zeb-science/charts/chart1-water-intake.png"};
   for (const char* p : kPrograms) paths.push_back(std::string("./usr/libexec/zeb-science/") + p);
+  for (const char* t : kServeTools) paths.push_back(std::string("./usr/libexec/zeb-science/") + t);
+  for (const char* f : kWebPage) paths.push_back(std::string("./usr/share/zeb-science/web/") + f);
   for (int test : kTests)
     for (const std::string& name : course_files(test))
       paths.push_back("./usr/share/zeb-science/test" + std::to_string(test) + "/" + name);
@@ -548,11 +755,16 @@ TEST(Package, BuildsListsItsContentsAndRunsUnpacked) {
   EXPECT_EQ(contents.find("/tests/"), std::string::npos) << "no test in the package";
 
   std::string fields;
-  ASSERT_EQ(shell("dpkg-deb -f " + shell_quote(deb) + " Package Version Depends Section", &fields), 0);
+  ASSERT_EQ(shell("dpkg-deb -f " + shell_quote(deb) + " Package Version Depends Recommends Section", &fields),
+            0);
   EXPECT_NE(fields.find("Package: zeb-science\n"), std::string::npos) << fields;
   EXPECT_NE(fields.find("Version: " + kVersion + "\n"), std::string::npos) << fields;
-  for (const char* lib : {"libc6", "libncursesw6", "libstdc++6"})
-    EXPECT_NE(fields.find(lib), std::string::npos) << lib << "\n" << fields;
+  std::smatch depends_line;
+  ASSERT_TRUE(std::regex_search(fields, depends_line, std::regex("(^|\n)Depends: ([^\n]*)"))) << fields;
+  std::string depends = depends_line[2];
+  for (const char* lib : {"libc6", "libncursesw6", "libstdc++6", "libsodium"})
+    EXPECT_NE(depends.find(lib), std::string::npos) << lib << "\n" << fields;
+  EXPECT_NE(fields.find("Recommends: cups-client, console-setup-linux\n"), std::string::npos) << fields;
   EXPECT_NE(fields.find("Section: education"), std::string::npos) << fields;
 
   fs::path unpacked = tree.root() / "unpacked";
