@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   screen::MAKE_WINDOW(explain::kOptionWindow, " OPTION SELECTION ", 10, 18, 24, 59, 1);
   screen::MAKE_WINDOW(explain::kSearchWindow, "", 0, 0, 24, 78, 0);
 
-  material::READ_SCORES(prog.record);
+  screen::check_read(material::READ_SCORES(prog.record), "READ_SCORES");
   screen::check_read(screen::HELP_FILE(prog.help, "zeb_sx.hlp"), "HELP_FILE");
   explain::run_option_loop(prog);
 }

@@ -13,11 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t used = size < 40 ? size / 2 : 40;
   for (size_t i = 0; i < used; ++i) answers[i] = static_cast<int16_t>(data[i] % 10);
   zeb::fuzz::write_file(sc::kTopicFileName, data + used, size - used);
-  // An empty file is the documented fatal report; nothing else may end it.
-  bool empty = size - used == 0 || data[used] == 0x1A;
-  if (empty) return 0;
+  // Only an empty file is refused.
+  const bool empty = size - used == 0 || data[used] == 0x1A;
   sc::AnswerKey key;
-  sc::read_topic_file(key);
+  if (sc::read_answer_key(key) != zeb::pc::ReadStatus::kOk) {
+    if (!empty) __builtin_trap();
+    return 0;
+  }
+  if (empty) __builtin_trap();
   sc::Totals totals = sc::tally_answers(answers, key);
   if (totals.correct < 0 || totals.correct > 40) __builtin_trap();
   for (int t = 1; t <= 3; ++t) {

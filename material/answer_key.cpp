@@ -14,13 +14,13 @@ bool in_tally(int topic) { return topic >= 0 && topic < kKeyTopicSlots; }
 
 }  // namespace
 
-KeyRead read_answer_key(AnswerKey& key) {
+pc::ReadStatus read_answer_key(AnswerKey& key) {
   pc::TextFile file;
-  if (!file.open(kAnswerKeyFileName)) return KeyRead::kCantOpen;
+  if (!file.open(kAnswerKeyFileName)) return pc::ReadStatus::kCantOpen;
   char heading[kHeadingChars + 1];
   if (!file.gets(heading, sizeof heading)) {
     file.close();
-    return KeyRead::kNoHeading;
+    return pc::ReadStatus::kIoError;
   }
   // The key is positional: whatever stands between the digits (a line end
   // included) takes a position of its own.
@@ -35,7 +35,7 @@ KeyRead read_answer_key(AnswerKey& key) {
     }
   }
   file.close();
-  return KeyRead::kDone;
+  return pc::ReadStatus::kOk;
 }
 
 bool answer_right(const AnswerKey& key, int i, int code) {

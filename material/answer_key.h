@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "material/score_file.h"
+#include "platform/dosfile.h"
 
 namespace zeb::material {
 
@@ -25,11 +26,10 @@ struct Totals {
   TopicTally tally;
 };
 
-enum class KeyRead { kDone, kCantOpen, kNoHeading };
-
-// Fills the key from the file in the current directory. Never ends the
-// program: what to do about a missing key is the caller's choice.
-KeyRead read_answer_key(AnswerKey& key);
+// Fills the key from the file in the current directory. A file without its
+// heading line is an I/O error; what to do about a missing or empty key is
+// the caller's choice.
+[[nodiscard]] pc::ReadStatus read_answer_key(AnswerKey& key);
 
 // Whether answer code `code` is right for question index `i` (0-39): only a
 // choice 1 to 4 can be, so a damaged key's 0 or 9 never makes unanswered

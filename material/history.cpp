@@ -364,7 +364,7 @@ Attempt make_attempt(AttemptMode mode, const ScoreRecord& record, const AnswerKe
 bool record_attempt(AttemptMode mode, const ScoreRecord& record, int32_t seconds_used,
                     const uint32_t* question_seconds, const bool* asked) {
   AnswerKey key;
-  const bool have_key = read_answer_key(key) == KeyRead::kDone;
+  const bool have_key = read_answer_key(key) == pc::ReadStatus::kOk;
   Attempt a = make_attempt(mode, record, have_key ? &key : nullptr, asked);
   a.when = pc::date_time();
   a.seconds_used = seconds_used;

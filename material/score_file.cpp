@@ -154,19 +154,19 @@ bool score_file_refuses_writing() {
   return faccessat(AT_FDCWD, kScoreFileName, W_OK, AT_EACCESS) != 0;
 }
 
-void READ_SCORES(ScoreRecord& record) {
+pc::ReadStatus READ_SCORES(ScoreRecord& record) {
   // A writer killed part-way left its temporary file; every program's start
   // reads the scores, so that is where it goes.
   remove_stale_score_temps();
-  read_score_file(record);
+  return read_score_file(record);
 }
 
-ScoreRead try_read_score_file(ScoreRecord& record) {
+pc::ReadStatus read_score_file(ScoreRecord& record) {
   pc::TextFile file;
-  if (!file.open(kScoreFileName)) return ScoreRead::kCantOpen;
+  if (!file.open(kScoreFileName)) return pc::ReadStatus::kCantOpen;
   if (!read_name_line(file, record.student_name)) {
     file.close();
-    return ScoreRead::kEmpty;
+    return pc::ReadStatus::kIoError;
   }
   read_number(file, record.time_left);
   read_number(file, record.time_left);
@@ -179,15 +179,7 @@ ScoreRead try_read_score_file(ScoreRecord& record) {
     record.answers[i] = digit_value(ch);
   }
   file.close();
-  return ScoreRead::kDone;
-}
-
-void read_score_file(ScoreRecord& record) {
-  switch (try_read_score_file(record)) {
-    case ScoreRead::kCantOpen: fatal_error(screen::kMsgCantOpen, "READ_SCORES");
-    case ScoreRead::kEmpty: fatal_error(screen::kMsgIoError, "READ_SCORES");
-    case ScoreRead::kDone: break;
-  }
+  return pc::ReadStatus::kOk;
 }
 
 void WRITE_SCORES(const ScoreRecord& record) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include "material/whole_file.h"
+#include "platform/dosfile.h"
 
 namespace zeb::material {
 
@@ -32,15 +33,14 @@ struct ScoreRecord {
   int16_t answers[kQuestions] = {};
 };
 
-void READ_SCORES(ScoreRecord& record);
+// The file into the record; a number the file lacks keeps the record's
+// value. A missing file cannot be opened, an empty one is an I/O error:
+// what to do about either is the program's choice.
+[[nodiscard]] pc::ReadStatus READ_SCORES(ScoreRecord& record);
 // READ_SCORES without the sweep of stale temporary files: a reader from
 // outside the suite (the class progress page) leaves the directory as it is.
-void read_score_file(ScoreRecord& record);
+[[nodiscard]] pc::ReadStatus read_score_file(ScoreRecord& record);
 void WRITE_SCORES(const ScoreRecord& record);
-// The reading of read_score_file that never ends the program, for a
-// program that can do without the file.
-enum class ScoreRead { kDone, kCantOpen, kEmpty };
-ScoreRead try_read_score_file(ScoreRecord& record);
 
 // The status rules of the two programs that write answers.
 int16_t test_status(const ScoreRecord& record, bool time_expired);

@@ -142,7 +142,7 @@ StatusEntry menu_entry(const MenuScores& scores, std::string& letters) {
   letters = entry.letters;
   if (scores.status != material::STATUS_TEST_COMPLETED) return entry;
   material::AnswerKey key;
-  if (material::read_answer_key(key) != material::KeyRead::kDone) return entry;
+  if (material::read_answer_key(key) != pc::ReadStatus::kOk) return entry;
   bool missed[material::kQuestions];
   if (material::missed_questions(scores.answers, key, missed) == 0) return entry;
   entry.choices[entry.count] = kRetakeChoice;
@@ -165,7 +165,7 @@ void READ_SCORES(MenuScores& scores) {
   // last reading, as the status passed in here.
   material::ScoreRecord record;
   record.status = scores.status;
-  material::READ_SCORES(record);
+  check_read(material::READ_SCORES(record), "READ_SCORES");
   std::memcpy(scores.student_name, record.student_name, sizeof scores.student_name);
   scores.status = record.status;
   std::memcpy(scores.answers, record.answers, sizeof scores.answers);

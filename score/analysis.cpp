@@ -20,7 +20,6 @@ const char* const kTopicLabels[kShownTopics + 1] = {
 
 namespace {
 
-constexpr char kTag[] = "READ_SCORES";
 constexpr char LF[] = "\n";
 
 bool in_tally(int topic) { return topic >= 0 && topic < kTopicSlots; }
@@ -38,13 +37,6 @@ std::string formatted(const char* format, ...) {
   return std::string(text, static_cast<std::size_t>(n));
 }
 
-void read_topic_file(AnswerKey& key) {
-  switch (material::read_answer_key(key)) {
-    case material::KeyRead::kCantOpen: screen::fatal_error(screen::kMsgCantOpen, kTag);
-    case material::KeyRead::kNoHeading: screen::fatal_error(screen::kMsgIoError, kTag);
-    case material::KeyRead::kDone: break;
-  }
-}
 
 float overall_percent(int correct) {
   float fraction = static_cast<float>(correct) / 40.0f;

@@ -23,9 +23,10 @@ using material::tally_answers;
 // Labels of topics 1 to 3, thirty characters each.
 extern const char* const kTopicLabels[kShownTopics + 1];
 
-// Fills the key from the topic file in the current directory; ends the
-// program through the fatal report when the file is missing or empty.
-void read_topic_file(AnswerKey& key);
+// The topic file's reader; the score program reports its failure under
+// the name of the score reader, as both files are read at its start.
+using material::read_answer_key;
+constexpr const char* kTopicReaderTag = "READ_SCORES";
 
 // Percentages in single precision, as the figures are kept.
 float overall_percent(int correct);

@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
   screen::show_window(kScoreWindow);
 
   screen::check_read(screen::HELP_FILE(help, score::kHelpFileName), "HELP_FILE");
-  material::READ_SCORES(g_record);
-  score::read_topic_file(g_key);
+  screen::check_read(material::READ_SCORES(g_record), "READ_SCORES");
+  screen::check_read(score::read_answer_key(g_key), score::kTopicReaderTag);
   screen::show_score_help(help);
 
   g_totals = score::tally_answers(g_record.answers, g_key);

@@ -201,7 +201,7 @@ void run() {
       // What was done since the last finished attempt goes to the history
       // before the score file forgets it; the attempt's times with it.
       material::ScoreRecord old;
-      const bool had_scores = material::try_read_score_file(old) == material::ScoreRead::kDone;
+      const bool had_scores = material::read_score_file(old) == pc::ReadStatus::kOk;
       record.time_left = material::clock_seconds(g_test_time);
       material::WRITE_SCORES(record);
       // Before the new setting replaces the one the old attempt had.

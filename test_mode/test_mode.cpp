@@ -464,7 +464,7 @@ void move_backward(TestState& t) {
   draw_frame_screen();
 
   check_read(HELP_FILE(t.help, kHelpFileName), "HELP_FILE");
-  READ_SCORES(t.record);
+  check_read(READ_SCORES(t.record), "READ_SCORES");
   // Missing, damaged or another student's: no flags and no times yet.
   read_exam_record(t.record.student_name, t.exam);
   show_help_page(t.help, 0);

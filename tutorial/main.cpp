@@ -65,7 +65,7 @@ namespace {
   draw_marker_line();
 
   check_read(HELP_FILE(t.help, "zeb_st.hlp"), "HELP_FILE");
-  material::READ_SCORES(t.scores);
+  check_read(material::READ_SCORES(t.scores), "READ_SCORES");
 
   const int resume = resume_question(t.scores);
   if (resume == 0) {

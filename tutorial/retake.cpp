@@ -55,7 +55,7 @@ int retake_questions(const material::ScoreRecord& record, bool (&missed)[materia
   for (bool& m : missed) m = false;
   if (record.status != material::STATUS_TEST_COMPLETED) return 0;
   material::AnswerKey key;
-  if (material::read_answer_key(key) != material::KeyRead::kDone) return 0;
+  if (material::read_answer_key(key) != pc::ReadStatus::kOk) return 0;
   return material::missed_questions(record.answers, key, missed);
 }
 
@@ -64,7 +64,7 @@ void run_retake(Tutorial& t) {
   draw_frame_screen(kRetakeTitle);
   draw_marker_line();
   check_read(HELP_FILE(t.help, "zeb_st.hlp"), "HELP_FILE");
-  material::READ_SCORES(t.scores);
+  check_read(material::READ_SCORES(t.scores), "READ_SCORES");
 
   Retake r;
   if (retake_questions(t.scores, r.asked) == 0) pc::exit_program(-99);

@@ -38,7 +38,7 @@ material::AnswerKey key_of(const CourseDir& dir) {
   EXPECT_NE(getcwd(old, sizeof old), nullptr);
   EXPECT_EQ(chdir(dir.path().c_str()), 0);
   material::AnswerKey key;
-  EXPECT_EQ(material::read_answer_key(key), material::KeyRead::kDone);
+  EXPECT_EQ(material::read_answer_key(key), pc::ReadStatus::kOk);
   EXPECT_EQ(chdir(old), 0);
   return key;
 }

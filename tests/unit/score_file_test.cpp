@@ -45,7 +45,7 @@ TEST(ScoreFile, TwentyTwoCharacterNameRoundTrips) {
   WRITE_SCORES(fresh("ABCDEFGHIJKLMNOPQRSTUV"));
   EXPECT_EQ(dir.read(kScoreFileName).size(), 22u + 61u);
   ScoreRecord r;
-  READ_SCORES(r);
+  ASSERT_EQ(READ_SCORES(r), pc::ReadStatus::kOk);
   EXPECT_STREQ(r.student_name, "ABCDEFGHIJKLMNOPQRSTUV\n");
   EXPECT_EQ(r.time_left, 2100);
   EXPECT_EQ(r.reserved, 99);
@@ -105,7 +105,7 @@ TEST(ScoreFile, ReadingVariants) {
     ScratchDir dir;
     dir.write(kScoreFileName, c.bytes);
     ScoreRecord r;
-    READ_SCORES(r);
+    ASSERT_EQ(READ_SCORES(r), pc::ReadStatus::kOk);
     EXPECT_EQ(std::string(r.student_name), c.name) << c.what;
     if (c.answers.empty()) continue;  // only that the record stayed whole
     EXPECT_EQ(r.time_left, c.time_left) << c.what;
@@ -121,27 +121,25 @@ TEST(ScoreFile, HugeNumbersStayInSixteenBits) {
   ScratchDir dir;
   dir.write(kScoreFileName, "Ann\n99999999\n-99999999\n123456\n7\n");
   ScoreRecord r;
-  READ_SCORES(r);
+  ASSERT_EQ(READ_SCORES(r), pc::ReadStatus::kOk);
   EXPECT_EQ(r.time_left, INT16_MIN);
   EXPECT_EQ(r.status, INT16_MAX);
   EXPECT_EQ(r.reserved, 7);
 }
 
-TEST(ScoreFile, MissingAndEmptyFilesAreFatal) {
+TEST(ScoreFile, MissingAndEmptyFilesAreRefused) {
   ScratchDir dir;
-  auto missing = run_in_child([] {
-    ScoreRecord r;
-    READ_SCORES(r);
-  });
-  EXPECT_EQ(missing.exit_code, 99);
-  EXPECT_NE(missing.out.find("ERROR : can't open file READ_SCORES\n"), std::string::npos);
+  ScoreRecord r;
+  EXPECT_EQ(READ_SCORES(r), pc::ReadStatus::kCantOpen);
   dir.write(kScoreFileName, "");
-  auto empty = run_in_child([] {
-    ScoreRecord r;
-    READ_SCORES(r);
-  });
-  EXPECT_EQ(empty.exit_code, 99);
-  EXPECT_NE(empty.out.find("ERROR : I/O error READ_SCORES\n"), std::string::npos);
+  EXPECT_EQ(READ_SCORES(r), pc::ReadStatus::kIoError);
+  // A file that ends at once is as empty as one with no bytes.
+  dir.write(kScoreFileName, "\x1A" "Ann\r\n");
+  EXPECT_EQ(read_score_file(r), pc::ReadStatus::kIoError);
+  // A directory in the file's place cannot be opened.
+  std::remove(kScoreFileName);
+  ASSERT_EQ(::mkdir(kScoreFileName, 0755), 0);
+  EXPECT_EQ(read_score_file(r), pc::ReadStatus::kCantOpen);
 }
 
 // Every step of the writer failing in turn: the right report, and the old
@@ -197,7 +195,7 @@ TEST(ScoreFile, KeepsPermissionsAndClearsStaleTemporaries) {
   EXPECT_EQ(dir.read(kScoreFileName).substr(0, 4), "Cy\r\n");
   dir.write(".ss_zeb.dat.saving-XyZ789", "partial");
   ScoreRecord r;
-  READ_SCORES(r);  // a reading start clears it too
+  ASSERT_EQ(READ_SCORES(r), pc::ReadStatus::kOk);  // a reading start clears it too
   EXPECT_NE(access(".ss_zeb.dat.saving-XyZ789", F_OK), 0);
 }
 
@@ -247,10 +245,10 @@ TEST(ScoreFile, DamagedNameLinesRoundTrip) {
     ScratchDir dir;
     dir.write(kScoreFileName, bytes);
     ScoreRecord first;
-    READ_SCORES(first);
+    ASSERT_EQ(READ_SCORES(first), pc::ReadStatus::kOk);
     WRITE_SCORES(first);
     ScoreRecord again;
-    READ_SCORES(again);
+    ASSERT_EQ(READ_SCORES(again), pc::ReadStatus::kOk);
     EXPECT_STREQ(again.student_name, first.student_name);
     EXPECT_EQ(again.time_left, first.time_left);
     EXPECT_EQ(again.status, first.status);
@@ -290,7 +288,7 @@ TEST(ScoreFile, ReadingStopsAtTheFormatsLimits) {
     dir.write(kScoreFileName, bytes);
     long long before = bytes_read_so_far();
     ScoreRecord r;
-    READ_SCORES(r);
+    ASSERT_EQ(READ_SCORES(r), pc::ReadStatus::kOk);
     EXPECT_LT(bytes_read_so_far() - before, 64 * 1024) << bytes.substr(0, 12);
   }
 }

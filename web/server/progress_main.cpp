@@ -9,6 +9,7 @@
 #include "material/score_file.h"
 #include "platform/pc.h"
 #include "score/analysis.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ int main() {
   setenv("ZEB_DUMP", "/dev/null", 1);
   zeb::pc::boot("progress");
   zeb::material::ScoreRecord record;
-  zeb::material::read_score_file(record);
+  zeb::screen::check_read(zeb::material::read_score_file(record), "READ_SCORES");
   zeb::score::AnswerKey key;
-  zeb::score::read_topic_file(key);
+  zeb::screen::check_read(zeb::score::read_answer_key(key), zeb::score::kTopicReaderTag);
   zeb::score::Totals totals = zeb::score::tally_answers(record.answers, key);
   int answered = 0;
   for (int16_t a : record.answers) answered += a >= 1 && a <= 4;
