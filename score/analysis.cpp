@@ -7,7 +7,6 @@
 
 #include "platform/dosfile.h"
 #include "score/formatted.h"
-#include "screen/screen.h"
 
 namespace zeb::score {
 
