@@ -165,7 +165,7 @@ int review_question(Program& prog, int start_line) {
   q.answer = answer_of(prog.record, q.header.number);
   q.best = q.header.best_answer;
 
-  material::load_passage(prog.passage, q.header.passage, false);
+  screen::check_read(material::load_passage(prog.passage, q.header.passage, false), "PAR_FILE");
   question::draw_question_header(q.header, prog.record.student_name, question::HeaderStyle::kWithTopic);
 
   screen::clear_window(kTextWindow);

@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(before, s::lib().screen_base, sizeof before);
   zeb::fuzz::write_file("zebs01.g1", data, size);
   zeb::pc::script::feed("Esc x Space");
-  m::LOAD_GRAPH("zebs01.g1", 1 + static_cast<int>(size % 4), 7, m::GraphOptions{8, false});
+  if (m::LOAD_GRAPH("zebs01.g1", 1 + static_cast<int>(size % 4), 7, m::GraphOptions{8, false}) !=
+      zeb::pc::ReadStatus::kOk)
+    __builtin_trap();
   // Everything but column 79 comes back as it was.
   for (int r = 0; r < 25; ++r)
     if (std::memcmp(before + zeb::pc::cell_offset(r, 0), s::lib().screen_base + zeb::pc::cell_offset(r, 0),

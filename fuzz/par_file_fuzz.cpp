@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   zeb::fuzz::write_file("zebs01.p1", data, size);
   state->current_passage = -1;
-  m::load_passage(*state, 1, true);
+  // The file is always there and readable.
+  if (m::load_passage(*state, 1, true) != zeb::pc::ReadStatus::kOk) __builtin_trap();
   // Each scroll runs until it stops moving, which it must.
   for (int i = 0; i < 200; ++i) {
     int top = state->passage_top;

@@ -83,9 +83,10 @@ void open_graph_screen(const GraphOptions& options) {
   set_bios_video_mode(4);
 }
 
-void draw_graph(const char* file_name, int graph, int question_number) {
-  if (!apply_graph_records(file_name)) fatal_error(kMsgCantOpen, "LOAD_GRAPH");
+pc::ReadStatus draw_graph(const char* file_name, int graph, int question_number) {
+  if (!apply_graph_records(file_name)) return pc::ReadStatus::kCantOpen;
   draw_graph_labels(graph, question_number);
+  return pc::ReadStatus::kOk;
 }
 
 void close_graph_screen(const GraphOptions& options) {
@@ -94,11 +95,14 @@ void close_graph_screen(const GraphOptions& options) {
   hide_window(options.window_slot, 0);
 }
 
-void LOAD_GRAPH(const char* file_name, int graph, int question_number, const GraphOptions& options) {
+pc::ReadStatus LOAD_GRAPH(const char* file_name, int graph, int question_number,
+                          const GraphOptions& options) {
   open_graph_screen(options);
-  draw_graph(file_name, graph, question_number);
+  const pc::ReadStatus status = draw_graph(file_name, graph, question_number);
+  if (status != pc::ReadStatus::kOk) return status;
   wait_graph_space(options.extra_blank);
   close_graph_screen(options);
+  return pc::ReadStatus::kOk;
 }
 
 }  // namespace zeb::material

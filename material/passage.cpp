@@ -24,9 +24,9 @@ const char* PassageBuffer::line(int n) const {
 
 char* PassageBuffer::slot(int n) { return data_[n]; }
 
-void PAR_FILE(PassageBuffer& buffer, const char* file_name) {
+pc::ReadStatus PAR_FILE(PassageBuffer& buffer, const char* file_name) {
   pc::TextFile in;
-  if (!in.open(file_name)) fatal_error(kMsgCantOpen, "PAR_FILE");
+  if (!in.open(file_name)) return pc::ReadStatus::kCantOpen;
   int i = 1;
   for (; i <= kPassageMaxLines; ++i) {
     char line[kPassageSlotBytes];
@@ -34,11 +34,12 @@ void PAR_FILE(PassageBuffer& buffer, const char* file_name) {
       std::memcpy(buffer.slot(i), line, std::strlen(line) + 1);
       continue;
     }
-    if (in.error()) fatal_error(kMsgIoError, "PAR_FILE");
+    if (in.error()) return pc::ReadStatus::kIoError;
     break;
   }
   buffer.set_lines(i - 1);
   in.close();
+  return pc::ReadStatus::kOk;
 }
 
 int passage_last_line(const PassageState& state) {
@@ -152,13 +153,15 @@ void draw_passage_hint(int row, int col, const char* label) {
   put_text_at(row, col, text, pc::attr::kNormal);
 }
 
-void load_passage(PassageState& state, int passage, bool test_mode) {
-  if (!test_mode && passage <= 0) return;
-  if (passage == state.current_passage) return;
+pc::ReadStatus load_passage(PassageState& state, int passage, bool test_mode) {
+  if (!test_mode && passage <= 0) return pc::ReadStatus::kOk;
+  if (passage == state.current_passage) return pc::ReadStatus::kOk;
   const char* name = passage >= 0 && passage <= 7 ? kPassageFileNames[passage] : kPassageFileNames[0];
-  PAR_FILE(state.buffer, name);
+  const pc::ReadStatus status = PAR_FILE(state.buffer, name);
+  if (status != pc::ReadStatus::kOk) return status;
   show_passage(state);
   state.current_passage = static_cast<int16_t>(passage);
+  return pc::ReadStatus::kOk;
 }
 
 }  // namespace zeb::material

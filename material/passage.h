@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/dosfile.h"
+
 namespace zeb::material {
 
 constexpr int kPassageSlots = 80;
@@ -34,7 +36,7 @@ struct PassageState {
   int16_t passage_bottom = 0;
 };
 
-void PAR_FILE(PassageBuffer& buffer, const char* file_name);
+[[nodiscard]] pc::ReadStatus PAR_FILE(PassageBuffer& buffer, const char* file_name);
 void show_passage(PassageState& state);
 void scroll_passage_up(PassageState& state);
 void scroll_passage_down(PassageState& state);
@@ -42,8 +44,9 @@ void view_passage(PassageState& state);
 void draw_passage_hint(int row, int col, const char* label);
 
 // Loads and shows the question's passage when it is not the one on screen.
-// The test program loads for every number; the others skip passage 0.
-void load_passage(PassageState& state, int passage, bool test_mode);
+// The test program loads for every number; the others skip passage 0. A
+// passage file that cannot be read is not shown: the status says why.
+[[nodiscard]] pc::ReadStatus load_passage(PassageState& state, int passage, bool test_mode);
 
 // The full view's page: lines first to end of 1..last.
 struct PassageView {

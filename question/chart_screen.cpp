@@ -51,7 +51,8 @@ void show_chart(int graph, int question_number, const material::GraphOptions& op
   bool picture = true;
   for (;;) {
     if (picture) {
-      material::draw_graph(file, graph, question_number);
+      // The programs end here when the chart file cannot be read.
+      check_read(material::draw_graph(file, graph, question_number), "LOAD_GRAPH");
     } else {
       draw_table(table, question_number);
     }

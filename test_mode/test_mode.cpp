@@ -390,7 +390,7 @@ int present_question(TestState& t) {
   const int s = t.cursor.header_line();
   const QuestionHeader header = decode_header(t.file.buffer.line(s));
   t.question_number = header.number;
-  load_passage(t.passage, header.passage, true);
+  check_read(load_passage(t.passage, header.passage, true), "PAR_FILE");
   question::draw_question_header(header, t.record.student_name, question::HeaderStyle::kTimed);
   const QuestionTrack* track = track_of(t, header.number);
   draw_flag_mark(track != nullptr && track->flagged);

@@ -327,7 +327,7 @@ int run_tutorial_question(Tutorial& t, int header_line) {
                                   material::GraphOptions{kGraphWindow, true}};
   q.count = topic_count(t, h);
 
-  material::load_passage(t.passage, h.passage, false);
+  screen::check_read(material::load_passage(t.passage, h.passage, false), "PAR_FILE");
   question::draw_question_header(h, t.scores.student_name, question::HeaderStyle::kWithTopic);
   if (q.count) ++q.count->questions_shown;
 

@@ -170,7 +170,7 @@ class Passage : public ::testing::Test {
   }
   void load(int n, int text_lines) {
     dir.write("p.p1", std::to_string(n) + " title\r\n" + numbered_lines(2, text_lines + 1));
-    PAR_FILE(state.buffer, "p.p1");
+    ASSERT_EQ(PAR_FILE(state.buffer, "p.p1"), pc::ReadStatus::kOk);
     show_passage(state);
   }
   // The line number shown in a passage window row.
@@ -178,6 +178,21 @@ class Passage : public ::testing::Test {
   ScratchDir dir;
   PassageState state;
 };
+
+// A passage file that cannot be opened is not shown and not taken for the
+// passage on screen; the program ends with its report.
+TEST_F(Passage, AFileThatCannotBeOpenedIsRefused) {
+  load(6, 6);
+  state.current_passage = 1;
+  const std::string shown = row(0);
+  ASSERT_EQ(::mkdir("zebs03.p1", 0755), 0);
+  for (int passage : {2, 3}) {  // missing, then a directory
+    EXPECT_EQ(load_passage(state, passage, true), pc::ReadStatus::kCantOpen) << passage;
+    EXPECT_EQ(state.current_passage, 1) << passage;
+    EXPECT_EQ(row(0), shown) << passage;
+  }
+  EXPECT_EQ(PAR_FILE(state.buffer, "none.p1"), pc::ReadStatus::kCantOpen);
+}
 
 TEST_F(Passage, ThirtyLinesScrollTwentyFourTimes) {
   load(30, 30);
@@ -264,7 +279,7 @@ TEST(PassageView, DrawsThePageAndRestoresTheScreen) {
         screen::show_window(kPassageWindow, 1);
         screen::MAKE_WINDOW(kViewWindow, "", 3, 4, 24, 77, 1);
         PassageState s;
-        PAR_FILE(s.buffer, "v.p1");
+        if (PAR_FILE(s.buffer, "v.p1") != pc::ReadStatus::kOk) pc::exit_program(1);
         show_passage(s);
         view_passage(s);
         pc::exit_program(0);
@@ -332,7 +347,7 @@ TEST(Graph, ChartScreenLabelsAndTheTextScreenBack) {
         screen::put_text_at(5, 5, "question text", 0x0E);
         screen::put_cell(5, 79, 'Z', 0x07);
         screen::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
-        LOAD_GRAPH("zebs03.g1", 3, 17, GraphOptions{8, true});
+        if (LOAD_GRAPH("zebs03.g1", 3, 17, GraphOptions{8, true}) != pc::ReadStatus::kOk) pc::exit_program(1);
         std::printf("%s|%02X|%c", row_text(5, 5, 13).c_str(), attr_at(5, 5), ch_at(5, 79));
       },
       "Esc x dump Space");
@@ -358,8 +373,9 @@ TEST(Graph, OwnCaptionTableReplacesTheBuiltInOne) {
       [&] {
         boot_dumping_into(dir);
         screen::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
-        LOAD_GRAPH("zebs03.g1", 3, 18, GraphOptions{8, false});
-        LOAD_GRAPH("zebs03.g1", 2, 19, GraphOptions{8, false});
+        if (LOAD_GRAPH("zebs03.g1", 3, 18, GraphOptions{8, false}) != pc::ReadStatus::kOk ||
+            LOAD_GRAPH("zebs03.g1", 2, 19, GraphOptions{8, false}) != pc::ReadStatus::kOk)
+          pc::exit_program(1);
       },
       "dump Space dump Space");
   auto screens = zeb::testing::parse_dumps(dir.read("dump"));
@@ -430,15 +446,16 @@ TEST(ChartLabels, AbsentFileLeavesTheBuiltInTable) {
   EXPECT_EQ(table.for_graph(1)[0].column, 3);
 }
 
-TEST(Graph, MissingFileIsFatal) {
+// A missing chart file, or a directory in its place: no key is waited
+// for, so the program can end with its report at once.
+TEST(Graph, AFileThatCannotBeOpenedIsRefused) {
   ScratchDir dir;
-  auto r = run_in_child([] {
+  ASSERT_EQ(::mkdir("zebs02.g1", 0755), 0);
+  for (const char* name : {"zebs01.g1", "zebs02.g1"}) {
     boot_script();
     screen::MAKE_WINDOW(8, "", 0, 0, 24, 78, 0);
-    LOAD_GRAPH("zebs01.g1", 1, 3, GraphOptions{});
-  });
-  EXPECT_EQ(r.exit_code, 99);
-  EXPECT_NE(r.out.find("ERROR : can't open file LOAD_GRAPH\n"), std::string::npos);
+    EXPECT_EQ(LOAD_GRAPH(name, 1, 3, GraphOptions{}), pc::ReadStatus::kCantOpen) << name;
+  }
 }
 
 }  // namespace
