@@ -29,31 +29,34 @@ constexpr int kHistoryRequest = 98;
 constexpr int kPacingRequest = 97;
 
 
-material::ScoreRecord g_record;
-score::AnswerKey g_key;
-score::Totals g_totals;
+// Everything the score program reads at its start and shows from then on.
+struct ScoreProgram {
+  material::ScoreRecord record;
+  score::AnswerKey key;
+  score::Totals totals;
+};
 
-void show_totals() {
+void show_totals(const ScoreProgram& p) {
   char number[16];
   put_at(kScoreWindow, 0, 1, "STUDENT: ", pc::attr::kNormal);
   WINDOW_XY(kScoreWindow, 0, 11);
-  screen::window_put_text(kScoreWindow, g_record.student_name, pc::attr::kCyan);
+  screen::window_put_text(kScoreWindow, p.record.student_name, pc::attr::kCyan);
   put_at(kScoreWindow, 2, 11, "Total Questions     = ", pc::attr::kNormal);
   put_at(kScoreWindow, 2, 35, "40", pc::attr::kCyan);
   put_at(kScoreWindow, 3, 11, "Questions Correct   = ", pc::attr::kNormal);
-  std::snprintf(number, sizeof number, "%2d", g_totals.correct);
+  std::snprintf(number, sizeof number, "%2d", p.totals.correct);
   put_at(kScoreWindow, 3, 35, number, pc::attr::kCyan);
   put_at(kScoreWindow, 4, 11, "Questions Incorrect = ", pc::attr::kNormal);
-  std::snprintf(number, sizeof number, "%2d", material::kQuestions - g_totals.correct);
+  std::snprintf(number, sizeof number, "%2d", material::kQuestions - p.totals.correct);
   put_at(kScoreWindow, 4, 35, number, pc::attr::kCyan);
   put_at(kScoreWindow, 5, 11, "Percent Correct     = ", pc::attr::kNormal);
-  put_at(kScoreWindow, 5, 35, score::format_percent(score::overall_percent(g_totals.correct), 4).c_str(), pc::attr::kCyan);
+  put_at(kScoreWindow, 5, 35, score::format_percent(score::overall_percent(p.totals.correct), 4).c_str(), pc::attr::kCyan);
 }
 
-int show_topic_table() {
+int show_topic_table(const ScoreProgram& p) {
   put_at(kScoreWindow, 7, 0, "     TOPIC                        QUESTIONS   CORRECT   PERCENT  ", pc::attr::kNormal);
   for (int topic = 1; topic <= score::kShownTopics; ++topic)
-    put_at(kScoreWindow, 7 + topic, 0, score::screen_topic_row(g_totals, topic).c_str(), pc::attr::kCyan);
+    put_at(kScoreWindow, 7 + topic, 0, score::screen_topic_row(p.totals, topic).c_str(), pc::attr::kCyan);
   put_at(kScoreWindow, 22, 0, "<ESC> EXIT :  <F9> PRINT  ", pc::attr::kNormal);
   for (;;) {
     uint16_t key = screen::WINDOW_GETCHE(kScoreWindow);
@@ -64,16 +67,16 @@ int show_topic_table() {
   }
 }
 
-void print_report() {
+void print_report(const ScoreProgram& p) {
   screen::show_window(kNoticeWindow);
   WINDOW_XY(kNoticeWindow, 1, 7);
   WINDOW_PUTS(kNoticeWindow, "P R I N T I N G", pc::attr::kLightGreen);
   if (screen::check_printer() == 0) {
     // Each line goes to the printer as soon as it is made, while the
     // notice is up; a printer that fails part-way is not noticed.
-    for (const std::string& bytes : score::report_writes(g_record.student_name, g_totals))
+    for (const std::string& bytes : score::report_writes(p.record.student_name, p.totals))
       pc::printer_write(bytes);
-    for (const std::string& bytes : score::report_added_writes(g_record, g_key, pc::date_time(),
+    for (const std::string& bytes : score::report_added_writes(p.record, p.key, pc::date_time(),
                                                                       material::full_test_seconds()))
       pc::printer_write(bytes);
   }
@@ -82,16 +85,16 @@ void print_report() {
 
 // The seconds test mode kept for each question of the test on record; a
 // tutorial's record or a file of another student has none.
-score::Pacing test_pacing() {
+score::Pacing test_pacing(const ScoreProgram& p) {
   material::ExamRecord exam;
-  const bool test = g_record.status == material::STATUS_TEST_IN_PROGRESS ||
-                    g_record.status == material::STATUS_TEST_COMPLETED;
-  if (!test || !material::read_exam_record(g_record.student_name, exam)) return {};
+  const bool test = p.record.status == material::STATUS_TEST_IN_PROGRESS ||
+                    p.record.status == material::STATUS_TEST_COMPLETED;
+  if (!test || !material::read_exam_record(p.record.student_name, exam)) return {};
   uint32_t seconds[material::kQuestions];
   for (int i = 0; i < material::kQuestions; ++i) seconds[i] = exam.questions[i].seconds;
   int passages[material::kQuestions];
   material::read_question_passages(passages);
-  return score::pacing_lines(seconds, g_key, passages);
+  return score::pacing_lines(seconds, p.key, passages);
 }
 
 }  // namespace
@@ -103,7 +106,7 @@ int main(int argc, char** argv) {
   options.program_name = "zeb_ss";
   options.printer_wait_hook = screen::wait_for_space;
   screen::start_up(options);
-  g_totals = score::Totals{};
+  ScoreProgram program;
   screen::HelpBuffer help(49);
 
   screen::begin_screen();
@@ -113,17 +116,17 @@ int main(int argc, char** argv) {
   screen::show_window(kScoreWindow);
 
   screen::check_read(screen::HELP_FILE(help, score::kHelpFileName), "HELP_FILE");
-  screen::check_read(material::READ_SCORES(g_record), "READ_SCORES");
-  screen::check_read(score::read_answer_key(g_key), score::kTopicReaderTag);
+  screen::check_read(material::READ_SCORES(program.record), "READ_SCORES");
+  screen::check_read(score::read_answer_key(program.key), score::kTopicReaderTag);
   screen::show_score_help(help);
 
-  g_totals = score::tally_answers(g_record.answers, g_key);
-  show_totals();
+  program.totals = score::tally_answers(program.record.answers, program.key);
+  show_totals(program);
   for (;;) {
-    switch (show_topic_table()) {
-      case kPrintRequest: print_report(); break;
+    switch (show_topic_table(program)) {
+      case kPrintRequest: print_report(program); break;
       case kHistoryRequest: score::show_history(material::read_history()); break;
-      case kPacingRequest: score::show_pacing(test_pacing()); break;
+      case kPacingRequest: score::show_pacing(test_pacing(program)); break;
       default: break;
     }
   }
