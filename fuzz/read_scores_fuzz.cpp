@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (length < 1 || length > 23 || r.student_name[length - 1] != '\n') __builtin_trap();
   for (int16_t a : r.answers)
     if (a < 0 || a > 9) __builtin_trap();
-  zeb::material::WRITE_SCORES(r);
+  if (zeb::material::WRITE_SCORES(r) != zeb::pc::ReadStatus::kOk) __builtin_trap();
   zeb::material::ScoreRecord again;
   if (zeb::material::READ_SCORES(again) != zeb::pc::ReadStatus::kOk) __builtin_trap();
   if (std::strcmp(again.student_name, r.student_name) != 0 || again.time_left != r.time_left ||

@@ -11,12 +11,9 @@
 #include "material/history.h"
 #include "material/extra_time.h"
 #include "platform/dosfile.h"
-#include "screen/screen.h"
 
 namespace zeb::material {
 namespace {
-
-using screen::fatal_error;
 
 // No file the writer makes is longer than this; a temporary file that is
 // longer was not made by it.
@@ -182,7 +179,7 @@ pc::ReadStatus read_score_file(ScoreRecord& record) {
   return pc::ReadStatus::kOk;
 }
 
-void WRITE_SCORES(const ScoreRecord& record) {
+pc::ReadStatus WRITE_SCORES(const ScoreRecord& record) {
   remove_stale_score_temps();
   ScoreBytes name{};
   append_name(name, record.student_name);
@@ -211,16 +208,14 @@ void WRITE_SCORES(const ScoreRecord& record) {
 
   // A score file its owner made read-only, or a directory in its place,
   // cannot be opened for writing: it is left as it is.
-  if (score_file_refuses_writing()) fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
+  if (score_file_refuses_writing()) return pc::ReadStatus::kCantOpen;
 
   switch (write_whole_file(kScoreFile, pieces, sizeof pieces / sizeof pieces[0])) {
-    case WriteResult::kDone:
-      return;
-    case WriteResult::kCantOpen:
-      fatal_error(screen::kMsgCantOpen, "WRITE_SCORES");
-    case WriteResult::kIoError:
-      fatal_error(screen::kMsgIoError, "WRITE_SCORES");
+    case WriteResult::kDone: return pc::ReadStatus::kOk;
+    case WriteResult::kCantOpen: return pc::ReadStatus::kCantOpen;
+    case WriteResult::kIoError: break;
   }
+  return pc::ReadStatus::kIoError;
 }
 
 }  // namespace zeb::material

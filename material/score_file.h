@@ -40,7 +40,10 @@ struct ScoreRecord {
 // READ_SCORES without the sweep of stale temporary files: a reader from
 // outside the suite (the class progress page) leaves the directory as it is.
 [[nodiscard]] pc::ReadStatus read_score_file(ScoreRecord& record);
-void WRITE_SCORES(const ScoreRecord& record);
+// The record written whole in place of the file, or the file left as it
+// was: a file that refuses writing cannot be opened, a failed write is an
+// I/O error, and the program ends with its report.
+[[nodiscard]] pc::ReadStatus WRITE_SCORES(const ScoreRecord& record);
 
 // The status rules of the two programs that write answers.
 int16_t test_status(const ScoreRecord& record, bool time_expired);

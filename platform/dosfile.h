@@ -7,7 +7,8 @@
 namespace zeb::pc {
 
 // What a reader of a course file tells its program: the file could not be
-// opened, or reading it failed or found more than the format allows.
+// opened, or reading it failed or found more than the format allows. The
+// score file's writer tells the same of its writing.
 enum class ReadStatus { kOk, kCantOpen, kIoError };
 
 // Opens a file of the course for reading, as a stream of bytes. Only a

@@ -203,7 +203,7 @@ void run() {
       material::ScoreRecord old;
       const bool had_scores = material::read_score_file(old) == pc::ReadStatus::kOk;
       record.time_left = material::clock_seconds(g_test_time);
-      material::WRITE_SCORES(record);
+      screen::check_read(material::WRITE_SCORES(record), "WRITE_SCORES");
       // Before the new setting replaces the one the old attempt had.
       if (had_scores) record_unfinished(old);
       // The test's flags and times belong to the attempt that just ended.

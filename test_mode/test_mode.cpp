@@ -117,7 +117,7 @@ void format_clock(char* out, std::size_t size, int seconds) {
 // second goes unsaid, since the answers are safe by then.
 void write_scores(TestState& t) {
   t.record.status = test_status(t.record, t.time_expired != 0);
-  WRITE_SCORES(t.record);
+  check_read(WRITE_SCORES(t.record), "WRITE_SCORES");
   write_exam_record(t.exam, t.record.student_name);
   if (t.record.status == STATUS_TEST_COMPLETED && !t.in_history) {
     t.in_history = true;

@@ -21,7 +21,7 @@ bool g_in_history = false;
 
 void write_scores(Tutorial& t) {
   t.scores.status = material::tutorial_status(t.scores);
-  material::WRITE_SCORES(t.scores);
+  check_read(material::WRITE_SCORES(t.scores), "WRITE_SCORES");
   if (t.scores.status == material::STATUS_TUTORIAL_COMPLETED && !g_in_history) {
     g_in_history = true;
     material::record_attempt(material::AttemptMode::kTutorial, t.scores, -1);

@@ -15,7 +15,6 @@
 namespace zeb::material {
 namespace {
 
-using zeb::testing::run_in_child;
 using zeb::testing::ScratchDir;
 
 const std::string kFresh3 = "Ann\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0');
@@ -29,20 +28,16 @@ ScoreRecord fresh(const char* name) {
   return r;
 }
 
-std::string fatal_lines(const std::string& message) {
-  return zeb::testing::fatal_report(message, "WRITE_SCORES");
-}
-
 TEST(ScoreFile, ResetWritesNPlus61Bytes) {
   ScratchDir dir;
-  WRITE_SCORES(fresh("Ann"));
+  ASSERT_EQ(WRITE_SCORES(fresh("Ann")), pc::ReadStatus::kOk);
   EXPECT_EQ(dir.read(kScoreFileName), kFresh3);
   EXPECT_EQ(dir.read(kScoreFileName).size(), 64u);
 }
 
 TEST(ScoreFile, TwentyTwoCharacterNameRoundTrips) {
   ScratchDir dir;
-  WRITE_SCORES(fresh("ABCDEFGHIJKLMNOPQRSTUV"));
+  ASSERT_EQ(WRITE_SCORES(fresh("ABCDEFGHIJKLMNOPQRSTUV")), pc::ReadStatus::kOk);
   EXPECT_EQ(dir.read(kScoreFileName).size(), 22u + 61u);
   ScoreRecord r;
   ASSERT_EQ(READ_SCORES(r), pc::ReadStatus::kOk);
@@ -67,7 +62,7 @@ TEST(ScoreFile, AnswersAndStatusRules) {
   r.answers[39] = 0;
   r.status = test_status(r, false);
   r.time_left = 95;
-  WRITE_SCORES(r);
+  ASSERT_EQ(WRITE_SCORES(r), pc::ReadStatus::kOk);
   EXPECT_EQ(dir.read(kScoreFileName),
             "Ann\r\n0095\r\n0095\r\n1\r\n99\r\n194" + std::string(37, '0'));
 }
@@ -142,41 +137,39 @@ TEST(ScoreFile, MissingAndEmptyFilesAreRefused) {
   EXPECT_EQ(read_score_file(r), pc::ReadStatus::kCantOpen);
 }
 
-// Every step of the writer failing in turn: the right report, and the old
+// Every step of the writer failing in turn: the right status, and the old
 // file byte for byte.
 TEST(ScoreFile, EachFailedStepLeavesTheOldFileWhole) {
   struct Case {
     const char* what;
     void (*inject)(ScoreFileOps&);
-    const char* message;
+    pc::ReadStatus status;
   } cases[] = {
       {"create", [](ScoreFileOps& o) { o.create_temp = [](char*) { errno = ENOSPC; return -1; }; },
-       "can't open file"},
+       pc::ReadStatus::kCantOpen},
       {"write", [](ScoreFileOps& o) {
          o.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
-       }, "I/O error"},
+       }, pc::ReadStatus::kIoError},
       {"short write", [](ScoreFileOps& o) {
          o.write = [](int, const void*, size_t) -> ssize_t { return 0; };
-       }, "I/O error"},
-      {"sync", [](ScoreFileOps& o) { o.sync = [](int) { errno = EIO; return -1; }; }, "I/O error"},
+       }, pc::ReadStatus::kIoError},
+      {"sync", [](ScoreFileOps& o) { o.sync = [](int) { errno = EIO; return -1; }; }, pc::ReadStatus::kIoError},
       {"close", [](ScoreFileOps& o) {
          o.close = [](int fd) { ::close(fd); errno = EIO; return -1; };
-       }, "I/O error"},
+       }, pc::ReadStatus::kIoError},
       {"rename", [](ScoreFileOps& o) {
          o.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
-       }, "I/O error"},
+       }, pc::ReadStatus::kIoError},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write(kScoreFileName, kFresh3);
-    auto r = run_in_child([&] {
-      c.inject(score_file_ops());
-      ScoreRecord rec = fresh("Bob");
-      rec.answers[0] = 2;
-      WRITE_SCORES(rec);
-    });
-    EXPECT_EQ(r.exit_code, 99) << c.what;
-    EXPECT_EQ(r.out, fatal_lines(c.message)) << c.what;
+    c.inject(score_file_ops());
+    ScoreRecord rec = fresh("Bob");
+    rec.answers[0] = 2;
+    const pc::ReadStatus status = WRITE_SCORES(rec);
+    reset_score_file_ops();
+    EXPECT_EQ(status, c.status) << c.what;
     EXPECT_EQ(dir.read(kScoreFileName), kFresh3) << c.what;
     EXPECT_EQ(std::system("ls -A | grep -q '^\\.ss_zeb' && exit 1 || exit 0"), 0) << c.what;
   }
@@ -187,7 +180,7 @@ TEST(ScoreFile, KeepsPermissionsAndClearsStaleTemporaries) {
   dir.write(kScoreFileName, kFresh3);
   chmod(kScoreFileName, 0640);
   dir.write(".ss_zeb.dat.saving-AbC123", "partial");
-  WRITE_SCORES(fresh("Cy"));
+  ASSERT_EQ(WRITE_SCORES(fresh("Cy")), pc::ReadStatus::kOk);
   struct stat st {};
   ASSERT_EQ(stat(kScoreFileName, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -221,7 +214,7 @@ TEST(ScoreFile, SweepDuringAWriteLeavesTheWritersFile) {
     remove_stale_score_temps();
     return fsync(fd);
   };
-  WRITE_SCORES(fresh("Dee"));
+  ASSERT_EQ(WRITE_SCORES(fresh("Dee")), pc::ReadStatus::kOk);
   reset_score_file_ops();
   EXPECT_EQ(dir.read(kScoreFileName).substr(0, 5), "Dee\r\n");
 }
@@ -246,7 +239,7 @@ TEST(ScoreFile, DamagedNameLinesRoundTrip) {
     dir.write(kScoreFileName, bytes);
     ScoreRecord first;
     ASSERT_EQ(READ_SCORES(first), pc::ReadStatus::kOk);
-    WRITE_SCORES(first);
+    ASSERT_EQ(WRITE_SCORES(first), pc::ReadStatus::kOk);
     ScoreRecord again;
     ASSERT_EQ(READ_SCORES(again), pc::ReadStatus::kOk);
     EXPECT_STREQ(again.student_name, first.student_name);
