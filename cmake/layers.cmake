@@ -16,6 +16,14 @@ set(ZEB_LAYERS
   "intro screen platform"
 )
 
+# Where only some files of a folder may use a folder below: the folder, the
+# folder below, then those files. material/ reaches screen/ only for the
+# passage window and the chart screen beside their readers, and for the
+# number fields of the question files' header lines.
+set(ZEB_LAYER_FILES
+  "material screen passage.cpp graph.cpp questions.cpp"
+)
+
 function(zeb_check_layers)
   foreach(layer IN LISTS ZEB_LAYERS)
     string(REPLACE " " ";" allowed "${layer}")
@@ -26,10 +34,19 @@ function(zeb_check_layers)
       file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
       foreach(line IN LISTS includes)
         string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
+        file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
         if(NOT target IN_LIST allowed)
-          file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
           message(FATAL_ERROR "${shown}: ${folder}/ may not include ${target}/ (${line})")
         endif()
+        foreach(only IN LISTS ZEB_LAYER_FILES)
+          string(REPLACE " " ";" files "${only}")
+          list(POP_FRONT files only_folder only_target)
+          get_filename_component(name ${source} NAME)
+          if(only_folder STREQUAL folder AND only_target STREQUAL target AND NOT name IN_LIST files)
+            string(REPLACE ";" ", " named "${files}")
+            message(FATAL_ERROR "${shown}: of ${folder}/ only ${named} may include ${target}/ (${line})")
+          endif()
+        endforeach()
       endforeach()
     endforeach()
   endforeach()
