@@ -4,7 +4,8 @@
 # here, before anything is compiled. docs/architecture.md draws the same.
 set(ZEB_LAYERS
   "platform"
-  "screen platform"
+  "console platform"
+  "screen console platform"
   "material screen platform"
   "question material screen platform"
   "test_mode question material screen platform"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/scripted_console.h"
+#include "console/scripted_console.h"
 #include "screen/screen.h"
 
 namespace zeb::fuzz {

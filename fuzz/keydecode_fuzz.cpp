@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/keydecode.h"
+#include "console/keydecode.h"
 
 using zeb::pc::term::InputKind;
 using zeb::pc::term::RawInput;

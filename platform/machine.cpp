@@ -496,21 +496,12 @@ void exit_program(int code, std::string_view stdout_text) {
   std::exit(code);
 }
 
-void boot(const char* program_name) {
+void boot(const char* program_name, std::unique_ptr<Console> (*make)()) {
   g_machine = Machine{};
   g_machine.program = program_name ? program_name : "zeb";
   install_stop_handlers();
   watch_parent();
-  const char* which = std::getenv("ZEB_CONSOLE");
-  if (which && std::strcmp(which, "script") == 0) {
-    set_console(make_scripted_console());
-  } else if (which && std::strcmp(which, "web") == 0) {
-    set_console(make_web_console());
-  } else if (which && std::strcmp(which, "reader") == 0) {
-    set_console(make_reader_console());
-  } else {
-    set_console(make_terminal_console());
-  }
+  set_console(make());
   g_machine.mono = g_console->mono();
   g_machine.start_mode = g_console->start_mode();
   g_machine.mode = g_machine.start_mode;

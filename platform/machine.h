@@ -68,11 +68,10 @@ class Console {
 Console& console();
 void set_console(std::unique_ptr<Console> c);
 
-// Made by the consoles' own files.
-std::unique_ptr<Console> make_terminal_console();
-std::unique_ptr<Console> make_scripted_console();
-std::unique_ptr<Console> make_web_console();
-std::unique_ptr<Console> make_reader_console();
+// Starts the machine on the console `make` makes (console/choose.h picks
+// it). It is made after the machine's own signal handlers are in, so that
+// a console's handlers take their place.
+void boot(const char* program_name, std::unique_ptr<Console> (*make)());
 
 // Acts on a pending stop signal: runs the stop hook and exits.
 void handle_stop_if_requested();

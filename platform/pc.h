@@ -122,14 +122,12 @@ void set_stop_hook(void (*hook)());
 // to the real standard output, then the process exits with `code`.
 [[noreturn]] void exit_program(int code, std::string_view stdout_text = {});
 
-// Starts the console chosen by the environment. Every program calls it first.
-void boot(const char* program_name);
-
 // ---- Course directory ----
 // One copy of the suite works in a course directory (the current one) at a
 // time. A copy that finds it in use says so in one line on standard error
 // and exits at once, before the terminal is touched; the programs a copy
-// starts belong to it. Every program of the suite calls this before boot.
+// starts belong to it. Every program of the suite calls this before it
+// boots the machine.
 void claim_course_directory();
 
 }  // namespace zeb::pc

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/choose.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 
@@ -117,7 +118,7 @@ int check_printer() {
 void start_up(const StartupOptions& options) {
   pc::claim_course_directory();
   take_report_channel();
-  pc::boot(options.program_name);
+  consoles::boot(options.program_name);
   reset_library_state();
   g_state.scroll = options.scroll;
   g_state.printer_wait_hook = options.printer_wait_hook;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/web_frames.h"
+#include "console/web_frames.h"
 #include "web/server/http_util.h"
 #include "web/server/roster.h"
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 
+#include "console/choose.h"
 #include "platform/pc.h"
 
 namespace {
@@ -128,7 +129,7 @@ int child_main() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::boot("demo");
+  consoles::boot("demo");
   pc::set_stop_hook(stop_hook);
   pc::set_cursor_shape(0, 0);
   if (argc > 0 && std::strcmp(argv[0], "child") == 0) return child_main();

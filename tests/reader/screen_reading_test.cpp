@@ -1,6 +1,6 @@
 // The screen as speech: texts made speakable, windows found from their
 // frames, and what the reader says when the screen changes.
-#include "platform/screen_reading.h"
+#include "console/screen_reading.h"
 
 #include <gtest/gtest.h>
 

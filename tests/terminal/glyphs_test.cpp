@@ -2,8 +2,8 @@
 // the settings; and that no rendering sends a character outside its set.
 #include <gtest/gtest.h>
 
+#include "console/glyphs.h"
 #include "platform/cp437.h"
-#include "platform/glyphs.h"
 
 namespace zeb::pc::term {
 namespace {

@@ -1,6 +1,6 @@
 // The pure tables of the terminal console: curses input to key words,
 // attributes to cell styles, mode-4 pixels to picture cells.
-#include "platform/keydecode.h"
+#include "console/keydecode.h"
 
 #include <gtest/gtest.h>
 

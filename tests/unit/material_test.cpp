@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/choose.h"
 #include "material/chart_labels.h"
 #include "material/graph.h"
 #include "material/passage.h"
@@ -118,7 +119,7 @@ TEST(Questions, TestModeDeadlineMovesByTheLoadTime) {
   ScratchDir dir;
   dir.write("q.dat", "  0\r\n");
   setenv("ZEB_CONSOLE", "script", 1);
-  pc::boot("unit");
+  consoles::boot("unit");
   int32_t deadline = 100;
   QuestionFile f;
   ASSERT_EQ(READ_FILE(f, "q.dat", ReadFileOptions{&deadline, false}), pc::ReadStatus::kOk);
@@ -315,7 +316,7 @@ std::string record(unsigned offset, unsigned value) {
 TEST(Graph, RecordsInOrderAndOutsideOnesDropped) {
   ScratchDir dir;
   setenv("ZEB_CONSOLE", "script", 1);
-  pc::boot("unit");
+  consoles::boot("unit");
   pc::set_mode(4);
   dir.write("g.g1", record(0, 0x11) + record(0, 0xC0) + record(0x2000, 0x03) + record(0x1F40, 0xFF) +
                         record(0x3F40, 0xFF) + record(0x3FFF, 0xFF) + record(80, 0x10));

@@ -9,11 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "console/choose.h"
+#include "console/scripted_console.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/printer.h"
-#include "platform/scripted_console.h"
 #include "tests/unit/subprocess.h"
 
 namespace zeb::pc {
@@ -24,7 +25,7 @@ class Platform : public ::testing::Test {
   void SetUp() override {
     setenv("ZEB_CONSOLE", "script", 1);
     unsetenv("ZEB_VIDEO_MODE");
-    boot("unit");
+    consoles::boot("unit");
   }
 };
 
@@ -128,7 +129,7 @@ TEST_F(Platform, ScrollMovesOnlyTheRectangle) {
 
 TEST_F(Platform, MonochromeKeepsModeSeven) {
   setenv("ZEB_VIDEO_MODE", "7", 1);
-  boot("unit");
+  consoles::boot("unit");
   EXPECT_EQ(get_mode(), 7);
   set_mode(3);
   EXPECT_EQ(get_mode(), 7);
@@ -290,7 +291,7 @@ TEST(Printer, AStalledWriteEndsOnAStopSignal) {
       setenv("ZEB_CONSOLE", "script", 1);
       setenv("ZEB_DUMP", "/dev/null", 1);
       setenv("ZEB_PRINTER", fifo.c_str(), 1);
-      boot("unit");
+      consoles::boot("unit");
       if (hold) {
         // As the terminal console does outside its key wait.
         sigset_t stops;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/choose.h"
 #include "material/score_file.h"
 #include "platform/pc.h"
 #include "score/analysis.h"
@@ -31,7 +32,7 @@ int main() {
   // report, which goes nowhere, and the page says the file is unreadable.
   setenv("ZEB_CONSOLE", "script", 1);
   setenv("ZEB_DUMP", "/dev/null", 1);
-  zeb::pc::boot("progress");
+  zeb::consoles::boot("progress");
   zeb::material::ScoreRecord record;
   zeb::screen::check_read(zeb::material::read_score_file(record), "READ_SCORES");
   zeb::score::AnswerKey key;

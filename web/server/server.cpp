@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/web_frames.h"
+#include "console/web_frames.h"
 #include "tools/screens/psf.h"
 #include "web/server/http_util.h"
 #include "web/server/roster.h"

@@ -1,8 +1,8 @@
 // The web console's frames: whole screens first, then only what changed.
 #include <gtest/gtest.h>
 
+#include "console/web_frames.h"
 #include "platform/machine.h"
-#include "platform/web_frames.h"
 
 namespace zeb::pc::web {
 namespace {

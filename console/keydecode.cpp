@@ -1,4 +1,4 @@
-#include "platform/keydecode.h"
+#include "console/keydecode.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

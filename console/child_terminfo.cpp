@@ -1,4 +1,4 @@
-#include "platform/child_terminfo.h"
+#include "console/child_terminfo.h"
 
 #include <fcntl.h>
 #include <spawn.h>

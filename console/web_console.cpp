@@ -16,9 +16,10 @@
 #include <deque>
 #include <string>
 
-#include "platform/live_console.h"
+#include "console/choose.h"
+#include "console/live_console.h"
+#include "console/web_frames.h"
 #include "platform/machine.h"
-#include "platform/web_frames.h"
 
 namespace zeb::pc {
 namespace {

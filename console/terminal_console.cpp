@@ -32,11 +32,12 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "platform/child_terminfo.h"
+#include "console/child_terminfo.h"
+#include "console/choose.h"
+#include "console/glyphs.h"
+#include "console/keydecode.h"
+#include "console/live_console.h"
 #include "platform/cp437.h"
-#include "platform/glyphs.h"
-#include "platform/keydecode.h"
-#include "platform/live_console.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 

@@ -1,4 +1,4 @@
-#include "platform/web_frames.h"
+#include "console/web_frames.h"
 
 #include <cstring>
 

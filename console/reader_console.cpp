@@ -22,10 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/keydecode.h"
-#include "platform/live_console.h"
+#include "console/choose.h"
+#include "console/keydecode.h"
+#include "console/live_console.h"
+#include "console/screen_reading.h"
 #include "platform/machine.h"
-#include "platform/screen_reading.h"
 
 namespace zeb::pc {
 namespace {

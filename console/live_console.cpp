@@ -1,4 +1,4 @@
-#include "platform/live_console.h"
+#include "console/live_console.h"
 
 #include <poll.h>
 #include <time.h>

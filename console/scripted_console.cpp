@@ -1,4 +1,4 @@
-#include "platform/scripted_console.h"
+#include "console/scripted_console.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <ctime>
 #include <deque>
 
+#include "console/choose.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 

@@ -1,4 +1,4 @@
-#include "platform/glyphs.h"
+#include "console/glyphs.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/screen_reading.h"
+#include "console/screen_reading.h"
 
 #include <algorithm>
 #include <cstring>
