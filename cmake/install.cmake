@@ -13,7 +13,13 @@
 include(GNUInstallDirs)
 
 set(ZEB_PROGRAMS zeb_menu zeb_s zeb_sx zeb_st zeb_ss qs_set intro)
-set(ZEB_SERVE_TOOLS zeb_serve zeb_roster zeb_progress)
+# The web server's programs exist only where Boost and libsodium were found.
+set(ZEB_SERVE_TOOLS)
+foreach(tool zeb_serve zeb_roster zeb_progress)
+  if(TARGET ${tool})
+    list(APPEND ZEB_SERVE_TOOLS ${tool})
+  endif()
+endforeach()
 set(ZEB_INSTALL_PROGRAMS_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zeb-science)
 set(ZEB_INSTALL_WEB_DIR ${CMAKE_INSTALL_DATADIR}/zeb-science/web)
 set(ZEB_INSTALL_COURSE_DIR ${CMAKE_INSTALL_DATADIR}/zeb-science)
@@ -81,15 +87,42 @@ add_dependencies(suite ${ZEB_PROGRAMS} course_data course_data_2 zeb_docs)
 # The web server and its helpers, apart: ./zeb builds them only for serve
 # and roster, which keeps the first start of the terminal suite quick.
 add_custom_target(serve_tools)
-add_dependencies(serve_tools ${ZEB_SERVE_TOOLS})
+if(ZEB_SERVE_TOOLS)
+  add_dependencies(serve_tools ${ZEB_SERVE_TOOLS})
+endif()
 
 # Installing copies what was built and builds nothing itself: ./zeb package
 # and the tests build the `suite` and `serve_tools` targets first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
-install(TARGETS ${ZEB_PROGRAMS} ${ZEB_SERVE_TOOLS} RUNTIME DESTINATION ${ZEB_INSTALL_PROGRAMS_DIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/page/ DESTINATION ${ZEB_INSTALL_WEB_DIR}
-  FILES_MATCHING PATTERN "*.html" PATTERN "*.css" PATTERN "*.js")
+# Before anything is copied: the suite must be built whole, and the web
+# server is installed when it was built (all of it) and left out when it was
+# not, so that an install is never half done.
+set(zeb_required)
+foreach(p ${ZEB_PROGRAMS})
+  list(APPEND zeb_required "${ZEB_BIN_DIR}/${p}")
+endforeach()
+list(APPEND zeb_required ${CMAKE_BINARY_DIR}/course/course_data.stamp
+  ${CMAKE_BINARY_DIR}/course/test2/course_data_2.stamp
+  ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz ${CMAKE_BINARY_DIR}/install/zeb-science)
+set(zeb_server_files)
+foreach(tool ${ZEB_SERVE_TOOLS})
+  list(APPEND zeb_server_files "${CMAKE_BINARY_DIR}/tools/${tool}")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/install-check.cmake.in
+  ${CMAKE_BINARY_DIR}/install-check.cmake @ONLY)
+install(SCRIPT ${CMAKE_BINARY_DIR}/install-check.cmake)
+
+install(TARGETS ${ZEB_PROGRAMS} RUNTIME DESTINATION ${ZEB_INSTALL_PROGRAMS_DIR})
+if(ZEB_SERVE_TOOLS)
+  install(TARGETS ${ZEB_SERVE_TOOLS} RUNTIME DESTINATION ${ZEB_INSTALL_PROGRAMS_DIR} OPTIONAL)
+  # The page goes with the server; install(DIRECTORY) cannot be conditional
+  # at install time, so this is the same copy written out.
+  install(CODE "if(ZEB_INSTALL_SERVER)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_WEB_DIR}\" TYPE DIRECTORY
+    FILES \"${CMAKE_SOURCE_DIR}/web/page/\" FILES_MATCHING REGEX \"\\\\.(html|css|js)$\")
+endif()")
+endif()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test1)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data-2/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test2)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/zeb-science DESTINATION ${CMAKE_INSTALL_BINDIR})
