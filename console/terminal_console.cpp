@@ -94,8 +94,12 @@ bool plain_term_name(const std::string& name) {
   return name[0] != '.' && name[0] != '-';
 }
 
-// At the end: term.h's macros stay out of the way.
+// At the end: term.h's macros stay out of the way. Every string that goes
+// to the terminal has been through tputs, which turns the description's
+// delay marks ($<5>) into padding or drops them; a template for the
+// parameters (cup, setaf...) is kept as written and padded once filled in.
 std::string terminfo_string(const char* cap);
+std::string terminfo_template(const char* cap);
 std::string terminfo_param(const char* cap, int a);
 std::string terminfo_param(const char* cap, int a, int b);
 bool terminfo_flag(const char* cap);
@@ -147,6 +151,17 @@ class TerminalConsole final : public Console {
       std::fprintf(stderr, "zeb: this terminal type (TERM) is not known\n");
       std::exit(1);
     }
+    if (terminfo_string("cup").empty()) {
+      // Cells are placed by cursor addressing; the reading console needs none.
+      endwin();
+      delscreen(screen_);
+      restore_signals();
+      const char* t = std::getenv("TERM");
+      std::fprintf(stderr,
+                   "zeb: TERM=%s cannot place the cursor; zeb-science --reader works on it\n",
+                   t != nullptr ? t : "");
+      std::exit(1);
+    }
     active_ = true;
     cbreak();  // Ctrl+C still raises SIGINT and takes the orderly way out
     noecho();
@@ -168,7 +183,8 @@ class TerminalConsole final : public Console {
     // Curses clears the screen once; from then on the cells are ours.
     refresh();
     enable_line_drawing();
-    std::string reset = terminfo_string("sgr0") + terminfo_string("cnorm") + terminfo_string("rmcup");
+    std::string reset = terminfo_string("sgr0") + terminfo_string("rmacs") +
+                        terminfo_string("cnorm") + terminfo_string("rmcup");
     if (reset.size() < sizeof g_crash_reset) {
       std::memcpy(g_crash_reset, reset.data(), reset.size());
       g_crash_reset_len = static_cast<sig_atomic_t>(reset.size());
@@ -439,12 +455,12 @@ class TerminalConsole final : public Console {
   // ---- Output ----
 
   void load_capabilities() {
-    cup_ = terminfo_string("cup");
-    hpa_ = terminfo_string("hpa");
-    vpa_ = terminfo_string("vpa");
+    cup_ = terminfo_template("cup");
+    hpa_ = terminfo_template("hpa");
+    vpa_ = terminfo_template("vpa");
     sgr0_ = terminfo_string("sgr0");
-    setaf_ = terminfo_string("setaf");
-    setab_ = terminfo_string("setab");
+    setaf_ = terminfo_template("setaf");
+    setab_ = terminfo_template("setab");
     bold_ = terminfo_string("bold");
     blink_ = terminfo_string("blink");
     smul_ = terminfo_string("smul");
@@ -454,12 +470,12 @@ class TerminalConsole final : public Console {
     civis_ = terminfo_string("civis");
     cnorm_ = terminfo_string("cnorm");
     enacs_ = terminfo_string("enacs");
-    ech_ = terminfo_string("ech");
-    csr_ = terminfo_string("csr");
+    ech_ = terminfo_template("ech");
+    csr_ = terminfo_template("csr");
     ind_ = terminfo_string("ind");
     ri_ = terminfo_string("ri");
     back_colour_erase_ = terminfo_flag("bce");
-    std::string acsc = terminfo_string("acsc");
+    std::string acsc = terminfo_template("acsc");  // a table, never sent
     for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
       unsigned char from = static_cast<unsigned char>(acsc[i]);
       if (from < 0x80) acs_map_[from] = acsc[i + 1];
@@ -474,6 +490,7 @@ class TerminalConsole final : public Console {
     if (!rendering_.line_drawing) return;
     out_text_ = enacs_;
     send_out();
+    acs_ = AcsState::kUnknown;
   }
 
   // What the terminal shows is no longer known: after curses drew, or a
@@ -482,6 +499,32 @@ class TerminalConsole final : public Console {
     shown_valid_ = false;
     style_known_ = false;
     at_row_ = at_col_ = -1;
+    acs_ = AcsState::kUnknown;
+  }
+
+  // The terminal's character set after a string that may switch it: one that
+  // holds the set's own switch leaves it as the last switch does; any other
+  // (sgr0 without rmacs, enacs) leaves it unknown, so the next cell says
+  // which set it needs.
+  void note_charset_after(const std::string& sent) {
+    size_t on = smacs_.empty() ? std::string::npos : sent.rfind(smacs_);
+    size_t off = rmacs_.empty() ? std::string::npos : sent.rfind(rmacs_);
+    if (on != std::string::npos && (off == std::string::npos || on > off))
+      acs_ = AcsState::kOn;
+    else if (off != std::string::npos)
+      acs_ = AcsState::kOff;
+    else
+      acs_ = AcsState::kUnknown;
+  }
+
+  void line_drawing_off() {
+    if (acs_ != AcsState::kOff) out_text_ += rmacs_;
+    acs_ = AcsState::kOff;
+  }
+
+  void line_drawing_on() {
+    if (acs_ != AcsState::kOn) out_text_ += smacs_;
+    acs_ = AcsState::kOn;
   }
 
   // Curses draws next (the notice, its own ending): the attributes go back
@@ -489,6 +532,8 @@ class TerminalConsole final : public Console {
   // set to where the cursor really is.
   void hand_to_curses() {
     out_text_ = sgr0_;
+    note_charset_after(sgr0_);
+    line_drawing_off();  // curses takes the normal set to be in force
     send_out();
     mvcur(at_row_, at_col_, LINES - 1, 0);
     forget_terminal_state();
@@ -541,7 +586,7 @@ class TerminalConsole final : public Console {
       for (int i = at_col_; i < c && plain; ++i) {
         const ShownCell& cell = shown_[static_cast<size_t>(r * kCols + i)];
         plain = cell.line_drawing == 0 && cell.ch < 0x80 && cell.ch >= 0x20 &&
-                (cell.same_style(style_) || blank_fits_style(cell)) && !line_drawing_on_;
+                (cell.same_style(style_) || blank_fits_style(cell)) && acs_ == AcsState::kOff;
         again += static_cast<char>(cell.ch);
       }
       if (plain) {
@@ -574,9 +619,9 @@ class TerminalConsole final : public Console {
     if (!style_known_ || (style_.flags & ~want.flags) != 0) {
       // An attribute goes off only with all of them.
       out_text_ += sgr0_;
+      note_charset_after(sgr0_);
       style_ = ShownCell{};
       style_.fg = style_.bg = -2;
-      line_drawing_on_ = false;
       style_known_ = true;
     }
     uint8_t on = want.flags & ~style_.flags;
@@ -615,8 +660,7 @@ class TerminalConsole final : public Console {
     const ShownCell& blank = row[static_cast<size_t>(c)];
     move_to(r, c);
     if (!style_known_ || !(blank.same_style(style_) || blank_fits_style(blank))) set_style(blank);
-    if (line_drawing_on_) out_text_ += rmacs_;
-    line_drawing_on_ = false;
+    line_drawing_off();
     out_text_ += terminfo_param_cached(ech_, n, -1);
     for (int i = 0; i < n; ++i)
       shown_[static_cast<size_t>(r * kCols + c + i)] = row[static_cast<size_t>(c + i)];
@@ -655,8 +699,7 @@ class TerminalConsole final : public Console {
       int first = dir > 0 ? best_top : best_top - 1;
       int last = dir > 0 ? best_top + best_len : best_top + best_len - 1;
       if (first < 0 || last >= kRows) continue;
-      if (line_drawing_on_) out_text_ += rmacs_;
-      line_drawing_on_ = false;
+      line_drawing_off();
       out_text_ += terminfo_param_cached(csr_, first, last);
       at_row_ = at_col_ = -1;
       if (dir > 0) {
@@ -696,12 +739,10 @@ class TerminalConsole final : public Console {
     move_to(r, c);
     if (!style_known_ || !(cell.same_style(style_) || blank_fits_style(cell))) set_style(cell);
     if (cell.line_drawing != 0) {
-      if (!line_drawing_on_) out_text_ += smacs_;
-      line_drawing_on_ = true;
+      line_drawing_on();
       out_text_ += acs_map_[static_cast<unsigned char>(cell.line_drawing) & 0x7F];
     } else {
-      if (line_drawing_on_) out_text_ += rmacs_;
-      line_drawing_on_ = false;
+      line_drawing_off();
       if (rendering_.charset == term::Charset::kUtf8) {
         cp437::append_utf8(out_text_, cell.ch);
       } else {
@@ -852,7 +893,9 @@ class TerminalConsole final : public Console {
   int at_row_ = -1, at_col_ = -1;
   bool style_known_ = false;
   ShownCell style_;
-  bool line_drawing_on_ = false;
+  // Which character set the terminal is in: the line-drawing one or not.
+  enum class AcsState { kUnknown, kOff, kOn };
+  AcsState acs_ = AcsState::kUnknown;
   bool cursor_wanted_ = false;
   term::Rendering rendering_;
   std::string out_text_;
@@ -884,21 +927,33 @@ std::unique_ptr<Console> make_terminal_console() { return std::make_unique<Termi
 
 namespace zeb::pc {
 namespace {
-std::string terminfo_string(const char* cap) {
+// What tputs makes of a string; it hands the bytes out one at a time.
+std::string* g_padded = nullptr;
+int collect_padded(int ch) {
+  g_padded->push_back(static_cast<char>(ch));
+  return ch;
+}
+
+std::string padded(const char* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  g_padded = &out;
+  tputs(s, 1, collect_padded);
+  g_padded = nullptr;
+  return out;
+}
+
+std::string terminfo_template(const char* cap) {
   const char* s = tigetstr(cap);
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
 }
 
-std::string terminfo_param(const char* cap, int a) {
-  const char* s = tiparm(cap, a);
-  return s ? s : "";
-}
+std::string terminfo_string(const char* cap) { return padded(terminfo_template(cap).c_str()); }
 
-std::string terminfo_param(const char* cap, int a, int b) {
-  const char* s = tiparm(cap, a, b);
-  return s ? s : "";
-}
+std::string terminfo_param(const char* cap, int a) { return padded(tiparm(cap, a)); }
+
+std::string terminfo_param(const char* cap, int a, int b) { return padded(tiparm(cap, a, b)); }
 
 bool terminfo_flag(const char* cap) { return tigetflag(cap) > 0; }
 }  // namespace
