@@ -1,7 +1,6 @@
 #include "console/child_terminfo.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +12,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/process.h"
-
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace zeb::pc {
 namespace {
@@ -28,28 +25,15 @@ namespace fs = std::filesystem;
 bool run_tool(const std::vector<std::string>& argv, std::string* captured) {
   int fds[2] = {-1, -1};
   if (captured && pipe2(fds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (captured) {
-    posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  clean_signals_for_spawn(&attr);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
+  SpawnSpec tool;
+  tool.path = argv[0];
+  tool.argv = argv;
+  tool.fds = {{STDIN_FILENO, STDIN_FILENO}, {STDOUT_FILENO, captured ? fds[1] : -1}, {STDERR_FILENO, -1}};
+  pid_t pid = spawn(tool).pid;
   if (captured) {
     close(fds[1]);
     // Read while the tool runs: its output may not fit the pipe's buffer.
-    if (rc == 0) {
+    if (pid > 0) {
       char buf[4096];
       for (;;) {
         ssize_t n = ::read(fds[0], buf, sizeof buf);
@@ -60,7 +44,7 @@ bool run_tool(const std::vector<std::string>& argv, std::string* captured) {
     }
     close(fds[0]);
   }
-  if (rc != 0) return false;
+  if (pid < 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return false;

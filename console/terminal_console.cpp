@@ -345,10 +345,10 @@ class TerminalConsole final : public Console {
     }
   }
 
-  void prepare_child_environment() override {
+  void prepare_child(SpawnSpec& child) override {
     if (child_term_.empty()) return;
-    setenv("TERMINFO", terminfo_dir_.c_str(), 1);
-    setenv("TERM", child_term_.c_str(), 1);
+    child.env.emplace_back("TERMINFO", terminfo_dir_);
+    child.env.emplace_back("TERM", child_term_);
   }
 
  private:

@@ -92,6 +92,9 @@ class WebConsole final : public Console {
     shown_.valid = false;  // the child drew its own screens meanwhile
   }
 
+  // The child talks to the page through the same socket, at the same number.
+  void prepare_child(SpawnSpec& child) override { child.fds.push_back({fd_, fd_}); }
+
   void shutdown(int /*exit_code*/) override {
     if (closed_) return;
     closed_ = true;

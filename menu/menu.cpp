@@ -96,11 +96,11 @@ int run_mode_program(const char* program, const char* argument, int* error, std:
   int fds[2];
   int child_end = -1;
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    // The program's end of the pipe must outlive its exec.
-    child_end = fcntl(fds[1], F_DUPFD, 3);
+    // The program's end of the pipe, above the standard streams.
+    child_end = fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
     if (child_end >= 0) setenv(kReportChannelVariable, std::to_string(child_end).c_str(), 1);
   }
-  int code = pc::run_program(program, argument, error);
+  int code = pc::run_program(program, argument, error, child_end);
   if (child_end < 0) return code;
   unsetenv(kReportChannelVariable);
   close(child_end);

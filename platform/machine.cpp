@@ -371,7 +371,7 @@ bool printer_write(std::string_view bytes) {
 
 // ---- Program start ----
 
-int run_program(std::string_view protocol_name, const char* argument, int* error) {
+int run_program(std::string_view protocol_name, const char* argument, int* error, int pass_fd) {
   std::string name(protocol_name);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
   // Only a plain file name of the current directory can be started.
@@ -379,63 +379,38 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
     if (error) *error = ENOENT;
     return -1;
   }
-  std::string path = "./" + name;
-
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    if (error) *error = errno;
-    return -1;
-  }
-  std::string parent = std::to_string(getpid());
+  SpawnSpec child;
+  child.path = "./" + name;
+  // The argument is the program's argv[0], the one thing it is given.
+  child.argv = {argument};
+  child.fds = standard_streams();
+  if (pass_fd >= 0) child.fds.push_back({pass_fd, pass_fd});
+  // Whatever runs there ends when this program does; the program itself
+  // turns that into its orderly way out once it has started.
+  child.hang_up_with_parent = true;
+  child.env.emplace_back(kParentVariable, std::to_string(getpid()));
+  // The child is part of this copy of the suite: it shares the lock.
   int lock_fd = course_lock_fd();
-  std::string lock_text = std::to_string(lock_fd);
+  if (lock_fd >= 0) {
+    child.fds.push_back({lock_fd, lock_fd});
+    child.env.emplace_back(kLockFdVariable, std::to_string(lock_fd));
+  } else {
+    child.env.emplace_back(kLockFdVariable, std::nullopt);
+  }
   g_console->suspend();
-  pid_t pid = fork();
-  if (pid < 0) {
-    int e = errno;
-    close(report[0]);
-    close(report[1]);
+  g_console->prepare_child(child);
+  Spawned started = spawn(child);
+  if (started.pid < 0) {
     g_console->resume();
-    if (error) *error = e;
+    if (error) *error = started.error;
     return -1;
   }
-  if (pid == 0) {
-    close(report[0]);
-    reset_signals_for_exec();
-    // Whatever runs here ends when this program does; the program itself
-    // turns that into its orderly way out once it has started.
-    prctl(PR_SET_PDEATHSIG, SIGHUP);
-    g_console->prepare_child_environment();
-    setenv(kParentVariable, parent.c_str(), 1);
-    // The child is part of this copy of the suite: it shares the lock.
-    if (lock_fd >= 0 && fcntl(lock_fd, F_SETFD, 0) == 0) {
-      setenv(kLockFdVariable, lock_text.c_str(), 1);
-    } else {
-      unsetenv(kLockFdVariable);
-    }
-    // The argument is the program's argv[0], the one thing it is given.
-    char* args[] = {const_cast<char*>(argument), nullptr};
-    execv(path.c_str(), args);
-    int e = errno;
-    ssize_t ignored = ::write(report[1], &e, sizeof e);
-    (void)ignored;
-    _exit(127);
-  }
-  close(report[1]);
+  pid_t pid = started.pid;
   g_child = pid;
   // A stop signal that came before g_child was set did not reach the child.
   auto pass_on_stop = [pid] {
     if (g_stop_signal != 0) kill(pid, g_stop_signal);
   };
-  int child_errno = 0;
-  ssize_t got = -1;
-  // The exec report: end of file once the program runs.
-  if (wait_for_fd(report[0], POLLIN, -1) == WaitEnd::kReady) {
-    do {
-      got = ::read(report[0], &child_errno, sizeof child_errno);
-    } while (got < 0 && errno == EINTR);
-  }
-  close(report[0]);
   int status = 0;
   WaitEnd end = wait_for_child(pid, &status, -1);
   if (end != WaitEnd::kReady) {
@@ -449,10 +424,6 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
   }
   g_child = 0;
   g_console->resume();
-  if (got == static_cast<ssize_t>(sizeof child_errno)) {
-    if (error) *error = child_errno;
-    return -1;
-  }
   handle_stop_if_requested();
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/spawn.h"
 
 namespace zeb::pc {
 
@@ -61,8 +62,9 @@ class Console {
   virtual void resume() = 0;
   // Restores the terminal for good (exit, fatal error, signals).
   virtual void shutdown(int exit_code) = 0;
-  // Environment changes the child needs to share this display.
-  virtual void prepare_child_environment() {}
+  // What a child needs to share this display: environment changes and
+  // descriptors, added to how it is started.
+  virtual void prepare_child(SpawnSpec& /*child*/) {}
 };
 
 Console& console();

@@ -110,8 +110,10 @@ bool printer_write(std::string_view bytes);
 // ---- DOS program start ----
 // Starts a program by its protocol name ("zeb_s.exe" -> ./zeb_s) with one
 // argument, its argv[0] ("exec"), and waits for it. Returns its exit byte, or -1 with *error set
-// to the system's error number when it could not be started.
-int run_program(std::string_view protocol_name, const char* argument, int* error);
+// to the system's error number when it could not be started. The program
+// gets no descriptor of this one but the standard streams, the course lock
+// and `pass_fd` (when not negative), each at the same number.
+int run_program(std::string_view protocol_name, const char* argument, int* error, int pass_fd = -1);
 
 // ---- Process ----
 // Called once, on the orderly way out after SIGHUP, SIGTERM, SIGINT or

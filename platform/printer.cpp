@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/spawn.h"
 
 namespace zeb::pc::printer {
 namespace {
@@ -79,27 +80,17 @@ pid_t start_child(const std::string& program, const std::vector<std::string>& ar
                   int* fd) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-  pid_t pid = fork();
+  const bool output = piped == Piped::kOutput;
+  SpawnSpec child;
+  child.path = program;
+  child.argv = argv;
+  child.fds = {{output ? 1 : 0, output ? fds[1] : fds[0]}, {output ? 0 : 1, -1}, {2, -1}};
+  if (output) child.env.emplace_back("LC_ALL", "C");
+  pid_t pid = spawn(child).pid;
   if (pid < 0) {
     ::close(fds[0]);
     ::close(fds[1]);
     return -1;
-  }
-  const bool output = piped == Piped::kOutput;
-  if (pid == 0) {
-    reset_signals_for_exec();
-    dup2(output ? fds[1] : fds[0], output ? 1 : 0);
-    int devnull = open("/dev/null", output ? O_RDWR : O_WRONLY);
-    if (devnull >= 0) {
-      dup2(devnull, output ? 0 : 1);
-      dup2(devnull, 2);
-    }
-    if (output) setenv("LC_ALL", "C", 1);
-    std::vector<char*> args;
-    for (const std::string& w : argv) args.push_back(const_cast<char*>(w.c_str()));
-    args.push_back(nullptr);
-    execv(program.c_str(), args.data());
-    _exit(127);
   }
   ::close(output ? fds[1] : fds[0]);
   *fd = output ? fds[0] : fds[1];

@@ -20,10 +20,6 @@ int64_t now_ms() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Every signal the platform sets a handler for or ignores.
-constexpr int kChangedSignals[] = {SIGHUP,  SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGWINCH,
-                                   SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
-
 }  // namespace
 
 WaitEnd wait_for_fd(int fd, short events, int timeout_ms, bool stoppable) {
@@ -100,26 +96,6 @@ WaitEnd wait_for_child(pid_t pid, int* status, int timeout_ms, bool stoppable) {
   }
   if (pidfd >= 0) close(pidfd);
   return end;
-}
-
-void reset_signals_for_exec() {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  for (int sig : kChangedSignals) sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-void clean_signals_for_spawn(posix_spawnattr_t* attr) {
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : kChangedSignals) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(attr, &none);
-  posix_spawnattr_setsigdefault(attr, &defaults);
-  posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 }  // namespace zeb::pc

@@ -1,9 +1,8 @@
-// Waits outside the key wait, and the start of child processes: every wait
-// here can be ended by the stop signals, and a child never inherits the
-// program's signal settings. Only platform code includes this.
+// Waits outside the key wait: every wait here can be ended by the stop
+// signals. Children are started by platform/spawn.h. Only platform code and
+// the consoles include this.
 #pragma once
 #include <signal.h>
-#include <spawn.h>
 #include <sys/types.h>
 
 namespace zeb::pc {
@@ -19,12 +18,6 @@ WaitEnd wait_for_fd(int fd, short events, int timeout_ms, bool stoppable = true)
 // Waits for the child `pid` to end and reaps it (*status as waitpid gives
 // it). kTimeout and kStopped leave the child unreaped.
 WaitEnd wait_for_child(pid_t pid, int* status, int timeout_ms, bool stoppable = true);
-
-// For a forked child before exec: no signal blocked and every disposition
-// the programs change back to its default. Async-signal-safe.
-void reset_signals_for_exec();
-// The same for posix_spawn: fills an initialised attribute object.
-void clean_signals_for_spawn(posix_spawnattr_t* attr);
 
 // The signals that take the orderly way out of a program.
 inline constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
