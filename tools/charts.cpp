@@ -27,6 +27,30 @@ void plot(Picture& pic, const Map& map, const std::vector<double>& xy, int colou
   }
 }
 
+// The same line in a style: dashed (5 pixels on, 3 off) or dotted (1 on,
+// 3 off), counted along the whole line so that dense points keep the
+// pattern; markers as plot draws them.
+void plot_styled(Picture& pic, const Map& map, const std::vector<double>& xy, int colour,
+                 bool markers, const std::string& style) {
+  if (style != "dashed" && style != "dotted") return plot(pic, map, xy, colour, markers);
+  const int on = style == "dashed" ? 5 : 1;
+  int walked = 0;
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+    const auto [x, y] = map(xy[i], xy[i + 1]);
+    if (markers) pic.fill_rect(x - 1, y - 1, x + 1, y + 1, colour);
+    if (i + 3 >= xy.size()) continue;
+    const auto [x1, y1] = map(xy[i + 2], xy[i + 3]);
+    const int n = std::max(std::abs(x1 - x), std::abs(y1 - y));
+    for (int k = 0; k < n; ++k, ++walked) {
+      if (walked % 8 >= on) continue;
+      const int px = round_px(x + (x1 - x) * static_cast<double>(k) / n);
+      const int py = round_px(y + (y1 - y) * static_cast<double>(k) / n);
+      pic.set(px, py, colour);
+      pic.set(px, py + 1, colour);
+    }
+  }
+}
+
 void axes(Picture& pic, int x0, int y0, int x1, int y1) {
   pic.line(x0, y0, x0, y1, kWhite);
   pic.line(x0, y1, x1, y1, kWhite);
@@ -190,12 +214,23 @@ Picture chart_framed(const Chart& chart) {
       kept.push_back(xy[i]);
       kept.push_back(xy[i + 1]);
     }
-    plot(pic, map, kept, s.colour, s.kind == "curve");
+    plot_styled(pic, map, kept, s.colour, s.kind == "curve", s.style);
   }
+  // A swatch is drawn in the style of the series of its colour.
   for (const Frame::Swatch& w : f.swatches) {
     const int y = 8 * w.row + 3, x = 8 * w.column + 1;
-    pic.line(x, y, x + 13, y, w.colour);
-    pic.line(x, y + 1, x + 13, y + 1, w.colour);
+    std::string style = "solid";
+    for (const Series& s : chart.series)
+      if (s.colour == w.colour) style = s.style;
+    if (style == "solid") {
+      pic.line(x, y, x + 13, y, w.colour);
+      pic.line(x, y + 1, x + 13, y + 1, w.colour);
+      continue;
+    }
+    const Map cell = [](double px, double py) { return std::pair{round_px(px), round_px(py)}; };
+    plot_styled(pic, cell, {static_cast<double>(x), static_cast<double>(y), static_cast<double>(x + 14),
+                            static_cast<double>(y)},
+                w.colour, false, style);
   }
   return pic;
 }

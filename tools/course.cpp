@@ -229,6 +229,8 @@ void parse_questions_source(const std::string& path, const std::string& text,
       if (!h) problems.push_back({path, s.line, error});
       p.heading = h.value_or("");
       p.lines = render(s, Kind::kPassage, path, problems, nullptr);
+      for (const auto& [line_no, raw] : s.body)
+        if (!raw.empty() && raw[0] == '|') p.table_lines.emplace_back(line_no, raw.substr(1));
       // The passage window shows six lines; a run of blank lines fills most
       // of it and reads as the end of the passage.
       for (size_t k = 0; k < p.lines.size();) {
@@ -265,6 +267,10 @@ void parse_questions_source(const std::string& path, const std::string& text,
         if (w[k] == "topic" && to_int(w[k + 1], nq.topic)) continue;
         if (w[k] == "graph" && to_int(w[k + 1], nq.graph)) continue;
         if (w[k] == "level" && to_int(w[k + 1], nq.level)) continue;
+        if (w[k] == "reads") {
+          nq.reads = w[k + 1];
+          continue;
+        }
         if (w[k] == "answer") {
           answer = w[k + 1];
           continue;
@@ -498,9 +504,14 @@ void parse_chart_source(const std::string& path, const std::string& text,
       problems.push_back({path, s.line, "expected \":: graph N\""});
       continue;
     }
+    std::vector<std::pair<int, std::vector<std::string>>> styles;
     for (const auto& [line_no, raw] : s.body) {
       const auto f = words_of(raw);
       if (f.empty()) continue;
+      if (f[0] == "style") {
+        styles.emplace_back(line_no, f);
+        continue;
+      }
       if (parse_frame_line(f, chart.frame, path, line_no, problems)) continue;
       if (parse_table_line(raw, f, chart.table, path, line_no, problems)) continue;
       Series series;
@@ -532,6 +543,21 @@ void parse_chart_source(const std::string& path, const std::string& text,
         continue;
       }
       chart.series.push_back(series);
+    }
+    // "style SERIES solid|dashed|dotted", on a chart with a frame.
+    for (const auto& [line_no, f] : styles) {
+      Series* target = nullptr;
+      for (Series& x : chart.series)
+        if (f.size() == 3 && x.name == f[1]) target = &x;
+      if (f.size() != 3 || (f[2] != "solid" && f[2] != "dashed" && f[2] != "dotted")) {
+        problems.push_back({path, line_no, "style needs SERIES and solid, dashed or dotted"});
+      } else if (target == nullptr) {
+        problems.push_back({path, line_no, "style of \"" + f[1] + "\": the chart has no such series"});
+      } else if (!chart.frame.set) {
+        problems.push_back({path, line_no, "style needs a chart with a frame"});
+      } else {
+        target->style = f[2];
+      }
     }
     course.charts.push_back(chart);
   }
@@ -785,6 +811,8 @@ void check_course(const Course& course, std::vector<Diagnostic>& problems) {
     if (graphs.count(n) == 0) problems.push_back({"course", 0, "chart " + std::to_string(n) + " is missing"});
   }
   check_items(course, problems);
+  check_cues(course, problems);
+  check_chart_rules(course, problems);
   const std::set<std::string> help_names = {"menu1.hlp", "zeb_s.hlp", "zeb_sx.hlp", "zeb_st.hlp", "zeb_ss.hlp"};
   std::set<std::string> have;
   for (const HelpSource& h : course.help) have.insert(h.name);
@@ -906,8 +934,15 @@ void check_items(const Course& course, std::vector<Diagnostic>& problems) {
 std::string summary(const Course& course) {
   std::array<int, 4> levels{};
   std::array<int, 4> positions{};
-  int longest = 0, dominant = 0;
+  int longest = 0, dominant = 0, numeric = 0, middle = 0;
+  std::array<int, 5> readings{};
   for (const Question& q : course.questions) {
+    double unused = 0;
+    bool all_numbers = q.best >= 1;
+    for (const std::string& c : q.choice_source) all_numbers = all_numbers && leading_number(c, unused);
+    numeric += all_numbers;
+    middle += key_is_middle(q);
+    if (!q.reads.empty() && q.graph >= 1 && q.graph <= 4) ++readings[static_cast<size_t>(q.graph)];
     if (q.level >= 1 && q.level <= 3) ++levels[static_cast<size_t>(q.level)];
     if (q.best >= 1 && q.best <= 4) ++positions[static_cast<size_t>(q.best - 1)];
     longest += key_is_longest(q);
@@ -920,7 +955,13 @@ std::string summary(const Course& course) {
          std::to_string(positions[2]) + " C/H, " + std::to_string(positions[3]) + " D/J\n" +
          "key is the longest choice in " + std::to_string(longest) + " of " + n +
          " (at most " + std::to_string(kMaxKeyLongest) + "), over 1.5 times every other in " +
-         std::to_string(dominant) + " (at most " + std::to_string(kMaxKeyDominant) + ")\n";
+         std::to_string(dominant) + " (at most " + std::to_string(kMaxKeyDominant) + ")\n" +
+         "key is a middle value in " + std::to_string(middle) + " of " + std::to_string(numeric) +
+         " questions with numeric choices (at most " + std::to_string(kMaxMiddleKeyPercent) + "%)\n" +
+         "questions that only their chart answers: " + std::to_string(readings[1]) + ", " +
+         std::to_string(readings[2]) + ", " + std::to_string(readings[3]) + ", " +
+         std::to_string(readings[4]) + " for graphs 1-4 (at least " +
+         std::to_string(kMinChartReadings) + " each)\n";
 }
 
 namespace {

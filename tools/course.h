@@ -31,6 +31,9 @@ struct Passage {
   int number = 0;
   std::string heading;             // CP437, after N on line 1
   std::vector<std::string> lines;  // CP437 text lines 2..N+1
+  // The "|" lines of the source (tables), UTF-8 without the bar, with their
+  // source lines: what a student can look up without the chart.
+  std::vector<std::pair<int, std::string>> table_lines;
   std::string file;
   int line = 0;
 };
@@ -43,6 +46,9 @@ struct Question {
   int best = 0;        // 1-4
   int letter_set = 0;  // 0 A B C D, 1 F G H J
   int level = 0;       // 1 one-step lookup, 2 two steps or a comparison, 3 hard
+  // What of its chart only the chart gives ("reads KIND" in the heading):
+  // empty for a question its passage's text and tables answer as well.
+  std::string reads;
   std::vector<std::string> text;
   // Each choice as written in the source (UTF-8, without its "*A "), the
   // source line it stands on, and the heading line of its explanation.
@@ -70,6 +76,9 @@ struct Series {
   std::string name;
   int colour = 1;
   std::vector<double> values;
+  // How a framed chart draws the line: "solid", "dashed" or "dotted"
+  // ("style SERIES STYLE"), so that curves differ without colour too.
+  std::string style = "solid";
   int line = 0;
 };
 
@@ -196,6 +205,37 @@ bool key_dominates(const Question& q);
 // times, and the best answer's explanation does not open with "Correct"
 // (it is also shown after two wrong tries).
 void check_items(const Course& course, std::vector<Diagnostic>& problems);
+
+// Limits of the cue rules.
+inline constexpr int kMaxMiddleKeyPercent = 60;  // of the questions with four numeric choices
+inline constexpr int kMaxKeyRun = 2;             // keys at one position in a row in a passage
+inline constexpr int kAllPositionsFrom = 5;      // a passage this long keys every position
+inline constexpr int kMinChartReadings = 2;      // questions only a chart answers, per chart
+// How near a caption must come to its curve, in pixels.
+inline constexpr int kCaptionReach = 12;
+
+// The choice's number when it begins with one ("1,000 torr" gives 1000).
+bool leading_number(const std::string& utf8, double& value);
+// The key is the second or third of four different numbers.
+bool key_is_middle(const Question& q);
+// Whether text states the choice: the choice (minus a closing period) stands
+// in it as words of their own, letter case, blanks and thousands commas
+// aside. Both in the PC character set.
+bool states(const std::string& text, const std::string& choice);
+
+// What the chart rules accept in "reads KIND".
+inline constexpr const char* kReadings[] = {"crossing", "maximum", "minimum", "end",
+                                            "between", "beyond", "trend", "shape"};
+
+// The rules against answering without the science: the key not a middle
+// value too often, no runs of one key position in a passage and no position
+// left out of a long one, no wrong choice's explanation or hint that states
+// the key, no question that states another one's key.
+void check_cues(const Course& course, std::vector<Diagnostic>& problems);
+// The chart rules: every series of a chart is named at its curve, so that
+// the picture reads without colour, and every chart has questions that only
+// it answers ("reads KIND"), whose numeric keys no table of the passage holds.
+void check_chart_rules(const Course& course, std::vector<Diagnostic>& problems);
 
 // What the compiler prints after a good build: the questions by level, the
 // keys by position, and how often the key is the longest choice.

@@ -47,12 +47,12 @@ TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
   ASSERT_NO_FATAL_FAILURE(zeb::testing::enter_new_name(t, "Ann Lee"));
   EXPECT_EQ(dir.read("ss_zeb.dat"), scores("Ann Lee", "2100", 0, std::string(40, '0')));
 
-  // Part of the test: B on question 1, G on question 2, then Escape.
+  // Part of the test: C on question 1, G on question 2, then Escape.
   t.keys("b");
   ASSERT_TRUE(t.wait_for("start the clock")) << t.screen();
   t.keys("Space");
   ASSERT_TRUE(t.wait_for(question_label(1))) << t.screen();
-  t.keys("b");
+  t.keys("c");
   ASSERT_TRUE(t.wait_for(question_label(2))) << t.screen();
   t.keys("g");
   ASSERT_TRUE(t.wait_for(question_label(3))) << t.screen();
@@ -60,7 +60,7 @@ TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
   ASSERT_TRUE(t.wait_for("STATUS:  Test Mode in progress")) << t.screen();
   std::string after_part = dir.read("ss_zeb.dat");
   std::string time_part = time_line(after_part);
-  EXPECT_EQ(after_part, scores("Ann Lee", time_part, 1, "22" + std::string(38, '0')));
+  EXPECT_EQ(after_part, scores("Ann Lee", time_part, 1, "32" + std::string(38, '0')));
   EXPECT_LE(std::stoi(time_part), 2100);
   EXPECT_GE(std::stoi(time_part), 1900);
 
@@ -73,7 +73,7 @@ TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
   ASSERT_NO_FATAL_FAILURE(zeb::testing::skip_to_the_end(t, 3));
   std::string finished = dir.read("ss_zeb.dat");
   std::string time_done = time_line(finished);
-  EXPECT_EQ(finished, scores("Ann Lee", time_done, 4, "22" + std::string(38, '9')));
+  EXPECT_EQ(finished, scores("Ann Lee", time_done, 4, "32" + std::string(38, '9')));
   EXPECT_LE(std::stoi(time_done), std::stoi(time_part));
 
   // Explanation mode, all questions from question 1; nothing is written.
@@ -84,9 +84,9 @@ TEST(StudentSession, NameTestResumeExplanationsScoreReset) {
   t.keys("F1");
   t.keys("F1");
   ASSERT_TRUE(t.wait_for("MY CHOICE")) << t.screen();
-  // Question 1 was answered B, its best answer.
+  // Question 1 was answered C, its best answer.
   EXPECT_NE(t.screen().find("QUESTION:   1"), std::string::npos) << t.screen();
-  EXPECT_NE(t.screen().find("B     |     B"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("C     |     C"), std::string::npos) << t.screen();
   t.keys("Escape");
   t.keys("Escape");
   ASSERT_TRUE(t.wait_for("ZEB SCIENCE MENU")) << t.screen();

@@ -17,7 +17,7 @@ TEST(ExplainJourney, IncorrectAnswersFromTheMenuAndBack) {
   CourseDir dir;
   ASSERT_TRUE(dir.exists("zebs01.dat")) << "the compiled course is missing";
   // Question 1 is wrong (its best answer is not 1), question 3 right.
-  std::string answers = "1234123412341234123412341234123412349111";
+  std::string answers = "1244123412341234123412341234123412349111";
   dir.write_scores("ROBIN", 0, 4, answers);
   std::string before = dir.read("ss_zeb.dat");
   Tmux t(dir.path(), "unset ZEB_CONSOLE; ./zeb_menu; echo EXIT=$?; sleep 60");

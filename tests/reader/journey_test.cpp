@@ -29,7 +29,7 @@ f y "Ann Lee" Enter   # a new name
 b Space               # the timed test and its first question
 F9 t Space            # the chart, the chart as a table, then back
 key:1900              # the passage from its start
-b                     # an answer; question 2 follows
+c                     # an answer; question 2 follows
 key:1400              # the time left
 +2101s Space          # the time runs out
 c Space F1 F1         # the explanations, from question 1: the summary

@@ -113,8 +113,9 @@ const std::vector<BrokenCase>& broken_cases() {
        "choice row does not start with \"A \""},
       {"explanation window above 18 lines", "zebs01.dat",
        [](std::string& b) {
+         // Choice 1 and the key of question 1, choice 3.
          set_field(3, 3, " 10")(b);
-         set_field(3, 6, " 10")(b);
+         set_field(3, 9, " 10")(b);
        },
        "explanation window for choice 1 needs 22 lines; it holds at most 18"},
       {"block shorter than its header says", "zebs01.dat", set_field(1, 3, "  9"),
@@ -216,7 +217,7 @@ TEST(CompiledCourse, HeaderCountsMatchTheFirstBlock) {
   const int hint = std::stoi(h.substr(15, 3));
   EXPECT_EQ(std::stoi(lines[0].substr(3, 3)), 1 + t + c[0] + c[1] + c[2] + c[3] + hint);
   EXPECT_EQ(lines[3], "According to Table 1, at which temperature is the vapor pressure of");
-  EXPECT_EQ(lines[3 + std::stoi(h.substr(24, 3))], "A  70~1C");
+  EXPECT_EQ(lines[3 + std::stoi(h.substr(24, 3))], "A  60~1C");
   EXPECT_EQ(h.substr(18, 3), "  1");
 }
 
