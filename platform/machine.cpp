@@ -369,6 +369,17 @@ bool printer_write(std::string_view bytes) {
   return written;
 }
 
+bool printer_end_job() {
+  g_console->present();
+  bool whole = printer::end_job();
+  handle_stop_if_requested();  // a stop signal ended the wait for the command
+  return whole;
+}
+
+std::string printer_unwritable() { return printer::unwritable(); }
+
+std::string printer_file_name() { return printer::file_name(); }
+
 // ---- Program start ----
 
 int run_program(std::string_view protocol_name, const char* argument, int* error, int pass_fd) {

@@ -106,6 +106,15 @@ DateTime date_time();
 uint8_t printer_status();
 // Hands bytes to the printer at once; false when they could not be delivered.
 bool printer_write(std::string_view bytes);
+// Ends the report handed over so far as one finished job (a print command
+// gets the end of its input); false when it did not get through whole.
+bool printer_end_job();
+// A printer file or device that cannot be opened for writing: its file name;
+// empty when there is no such problem.
+std::string printer_unwritable();
+// The file name of a printer that is a file; empty for a device or a print
+// command.
+std::string printer_file_name();
 
 // ---- DOS program start ----
 // Starts a program by its protocol name ("zeb_s.exe" -> ./zeb_s) with one

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
 
@@ -33,9 +35,16 @@ struct State {
   bool parsed = false;
   Target target;
   int fd = -1;
-  pid_t child = 0;
+  pid_t child = 0;                 // the command of the report being written
+  bool write_failed = false;       // a write of this report did not get through
+  std::vector<pid_t> unfinished;   // commands still at work on earlier reports
 };
 State g;
+
+// Reaps the earlier commands that have finished meanwhile.
+void reap_finished() {
+  std::erase_if(g.unfinished, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
 
 void close_fd() {
   if (g.fd >= 0) ::close(g.fd);
@@ -86,6 +95,9 @@ pid_t start_child(const std::string& program, const std::vector<std::string>& ar
   child.argv = argv;
   child.fds = {{output ? 1 : 0, output ? fds[1] : fds[0]}, {output ? 0 : 1, -1}, {2, -1}};
   if (output) child.env.emplace_back("LC_ALL", "C");
+  // A question has a group of its own, so that whatever it started ends
+  // with it; a print command stays in ours and hears the terminal hang up.
+  child.own_group = output;
   pid_t pid = spawn(child).pid;
   if (pid < 0) {
     ::close(fds[0]);
@@ -104,12 +116,20 @@ bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
   int from = -1;
   pid_t pid = start_child(program, argv, Piped::kOutput, &from);
   if (pid < 0) return false;
-  // A scheduler that does not answer, or a stop signal, ends the question:
-  // the printer then reads as not ready.
+  // A scheduler that does not answer within the time, or a stop signal,
+  // ends the question: the printer then reads as not ready.
   bool answered = true;
   char buffer[1024];
+  struct timespec start {};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  auto left_ms = [&start] {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long spent = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+    return spent >= kQuestionWaitMs ? 0 : static_cast<int>(kQuestionWaitMs - spent);
+  };
   for (;;) {
-    if (wait_for_fd(from, POLLIN, kQuestionWaitMs) != WaitEnd::kReady) {
+    if (wait_for_fd(from, POLLIN, left_ms()) != WaitEnd::kReady) {
       answered = false;
       break;
     }
@@ -120,8 +140,9 @@ bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
   }
   ::close(from);
   int st = 0;
-  if (!answered || wait_for_child(pid, &st, kQuestionWaitMs) != WaitEnd::kReady) {
-    kill(pid, SIGKILL);
+  if (!answered || wait_for_child(pid, &st, left_ms()) != WaitEnd::kReady) {
+    // The question and all it started end here, and the question is reaped.
+    kill(-pid, SIGKILL);
     wait_for_child(pid, &st, -1, false);
     return false;
   }
@@ -146,6 +167,13 @@ bool lp_queue_ready(const std::vector<std::string>& argv) {
   return queue_ready(queue, text);
 }
 
+// The last part of a path, as a notice names the file.
+std::string base_name(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool is_device(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
@@ -155,7 +183,7 @@ bool open_command() {
   const Target& t = target();
   std::string program = find_program(t.argv[0]);
   if (program.empty()) return false;
-  if (g.child > 0 && waitpid(g.child, nullptr, WNOHANG) == g.child) g.child = 0;
+  reap_finished();
   pid_t pid = start_child(program, t.argv, Piped::kInput, &g.fd);
   if (pid < 0) return false;
   g.child = pid;
@@ -326,32 +354,99 @@ bool queue_ready(const std::string& queue, std::string_view lpstat_pa) {
 }
 
 bool write(std::string_view bytes) {
-  if (!ensure_open()) return false;
+  if (!ensure_open()) {
+    g.write_failed = true;
+    return false;
+  }
   while (!bytes.empty()) {
     ssize_t n = ::write(g.fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       // A slow printer: wait until it takes more. The short pause keeps a
       // driver that always reports itself writable from spinning.
-      if (wait_for_fd(g.fd, POLLOUT, -1) != WaitEnd::kReady) return false;
-      if (wait_for_fd(-1, 0, 10) == WaitEnd::kStopped) return false;
+      if (wait_for_fd(g.fd, POLLOUT, -1) != WaitEnd::kReady ||
+          wait_for_fd(-1, 0, 10) == WaitEnd::kStopped) {
+        g.write_failed = true;
+        return false;
+      }
       continue;
     }
-    if (n <= 0) return false;  // EPIPE included: the printer went away
+    if (n <= 0) {  // EPIPE included: the printer went away
+      g.write_failed = true;
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
-void close() {
-  close_fd();
+bool end_job() {
+  bool whole = !g.write_failed;
+  g.write_failed = false;
+  // A file or device is closed after each report; a command gets the end
+  // of its input, which is what makes lp send the job.
+  if (g.fd >= 0 && ::close(g.fd) != 0 && target().kind != TargetKind::kCommand) whole = false;
+  g.fd = -1;
   if (g.child > 0) {
-    // A command that is still busy a few seconds after its input ended
-    // finishes on its own; it keeps default signal settings, so closing
-    // the terminal ends it too.
-    wait_for_child(g.child, nullptr, kCommandExitWaitMs);
+    int st = 0;
+    switch (wait_for_child(g.child, &st, kCommandExitWaitMs)) {
+      case WaitEnd::kReady:
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) whole = false;
+        break;
+      case WaitEnd::kTimeout:
+      case WaitEnd::kStopped:
+      case WaitEnd::kError:
+        // Still at work: it finishes on its own, or ends with the terminal.
+        g.unfinished.push_back(g.child);
+        break;
+    }
+    g.child = 0;
   }
-  g.child = 0;
+  return whole;
+}
+
+std::string unwritable() {
+  const Target& t = target();
+  if (t.kind != TargetKind::kFile && t.kind != TargetKind::kDevice) return "";
+  if (g.fd >= 0) return "";
+  // Asked without making the file: a report that is not printed leaves none.
+  int fd = open(t.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return "";
+  }
+  // A FIFO without a reader is a printer switched off, not a wrong path.
+  if (errno == ENXIO) return "";
+  if (errno == ENOENT && t.kind == TargetKind::kFile) {
+    std::string dir = t.path.substr(0, t.path.find_last_of('/') + 1);
+    if (dir.empty()) dir = ".";
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK | X_OK) == 0)
+      return "";  // the file is made with the first report
+  }
+  return base_name(t.path);
+}
+
+std::string file_name() {
+  const Target& t = target();
+  return t.kind == TargetKind::kFile ? base_name(t.path) : "";
+}
+
+void close() {
+  end_job();
+  reap_finished();
+  // The terminal hung up: the commands still at work end with it, as the
+  // commands started from its shell do. Otherwise a command gets a few
+  // seconds to finish and then goes on by itself.
+  const bool hang_up = g_stop_signal == SIGHUP;
+  for (pid_t pid : g.unfinished) {
+    if (hang_up) {
+      kill(pid, SIGHUP);
+      kill(pid, SIGCONT);
+    }
+    wait_for_child(pid, nullptr, kCommandExitWaitMs, !hang_up);
+  }
+  g.unfinished.clear();
 }
 
 }  // namespace zeb::pc::printer

@@ -22,6 +22,18 @@ Target parse_target(const char* setting);
 // BIOS status byte: 90h ready, 80h not selected, 10h busy and selected...
 uint8_t status();
 bool write(std::string_view bytes);
+// Ends the report written since the last one as a job of its own: a file or
+// device is closed; a command gets the end of its input and is waited for a
+// few seconds (one still at work is left to finish). False when the report
+// did not get through whole, or its command failed.
+bool end_job();
+// A file or device printer that cannot be opened for writing: its file name,
+// for the notice; empty otherwise (a command, or one that opens).
+std::string unwritable();
+// The file name of a file printer; empty for a device or a print command.
+std::string file_name();
+// At the program's end: the last job ended, and the commands still at work
+// waited for a few seconds, or hung up when the terminal hung up.
 void close();
 
 // The print queue of an `lp` command line: its -d word, else LPDEST, else

@@ -2,6 +2,7 @@
 // file against the answer key, shows the totals and the table by topic,
 // and prints the same figures on F9.
 #include <cstdio>
+#include <string>
 
 #include "material/exam_record.h"
 #include "material/extra_time.h"
@@ -67,18 +68,75 @@ int show_topic_table(const ScoreProgram& p) {
   }
 }
 
+// A file's name as window 9 has room for it, in plain characters.
+std::string notice_name(std::string name, std::size_t room) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  if (name.size() > room) name = name.substr(0, room - 3) + "...";
+  return name;
+}
+
+// A report that could not go out: the notice waits for the Space bar, as
+// the port's own notices do.
+void show_cannot_write(const std::string& name) {
+  screen::clear_window(kNoticeWindow);
+  WINDOW_XY(kNoticeWindow, 1, 2);
+  WINDOW_PUTS(kNoticeWindow, ("CANNOT WRITE " + notice_name(name, 14)).c_str(), pc::attr::kRed);
+  WINDOW_XY(kNoticeWindow, 2, 2);
+  WINDOW_PUTS(kNoticeWindow, "<Space Bar to Continue>", pc::attr::kRed);
+  screen::wait_for_space();
+}
+
+// The report went out: said until the next key (which is left for the
+// score screen) or for two seconds.
+void show_sent() {
+  screen::clear_window(kNoticeWindow);
+  std::string file = pc::printer_file_name();
+  if (file.empty()) {
+    WINDOW_XY(kNoticeWindow, 1, 1);
+    WINDOW_PUTS(kNoticeWindow, "REPORT SENT TO THE PRINTER", pc::attr::kLightGreen);
+  } else {
+    WINDOW_XY(kNoticeWindow, 0, 7);
+    WINDOW_PUTS(kNoticeWindow, "REPORT SENT TO", pc::attr::kLightGreen);
+    std::string name = notice_name(file, 27);
+    WINDOW_XY(kNoticeWindow, 1, static_cast<int>(1 + (27 - name.size()) / 2));
+    WINDOW_PUTS(kNoticeWindow, name.c_str(), pc::attr::kLightGreen);
+  }
+  const uint32_t until = pc::clock_seconds() + 2;
+  while (pc::clock_seconds() < until) {
+    const uint32_t before = pc::clock_seconds();
+    if (pc::key_waiting()) break;
+    // A key wait that came back at once (no more keys to come) still lets
+    // the time pass.
+    if (pc::clock_seconds() == before) pc::sleep_until(before + 1);
+  }
+}
+
 void print_report(const ScoreProgram& p) {
   screen::show_window(kNoticeWindow);
-  WINDOW_XY(kNoticeWindow, 1, 7);
-  WINDOW_PUTS(kNoticeWindow, "P R I N T I N G", pc::attr::kLightGreen);
-  if (screen::check_printer() == 0) {
-    // Each line goes to the printer as soon as it is made, while the
-    // notice is up; a printer that fails part-way is not noticed.
-    for (const std::string& bytes : score::report_writes(p.record.student_name, p.totals))
-      pc::printer_write(bytes);
-    for (const std::string& bytes : score::report_added_writes(p.record, p.key, pc::date_time(),
-                                                                      material::full_test_seconds()))
-      pc::printer_write(bytes);
+  const std::string unwritable = pc::printer_unwritable();
+  if (!unwritable.empty()) {
+    show_cannot_write(unwritable);
+  } else {
+    WINDOW_XY(kNoticeWindow, 1, 7);
+    WINDOW_PUTS(kNoticeWindow, "P R I N T I N G", pc::attr::kLightGreen);
+    if (screen::check_printer() == 0) {
+      // Each line goes to the printer as soon as it is made, while the
+      // notice is up; after the last one the report is a finished job.
+      bool whole = true;
+      for (const std::string& bytes : score::report_writes(p.record.student_name, p.totals))
+        whole = whole && pc::printer_write(bytes);
+      for (const std::string& bytes : score::report_added_writes(p.record, p.key, pc::date_time(),
+                                                                 material::full_test_seconds()))
+        whole = whole && pc::printer_write(bytes);
+      whole = pc::printer_end_job() && whole;
+      if (whole) {
+        show_sent();
+      } else {
+        std::string file = pc::printer_file_name();
+        show_cannot_write(file.empty() ? "THE PRINTER" : file);
+      }
+    }
   }
   screen::hide_window(kNoticeWindow, 0);
 }

@@ -109,7 +109,7 @@ struct PrinterCase {
   // Makes the printer in the directory; returns the ZEB_PRINTER setting.
   std::function<std::string(const CourseDir&, std::unique_ptr<FullFifo>&)> make;
   const char* script;
-  const char* notice;  // shown after F9; nullptr: none
+  const char* notice;  // shown after F9
 };
 
 const PrinterCase kPrinters[] = {
@@ -127,7 +127,7 @@ const PrinterCase kPrinters[] = {
      "Space F9 dump Space Esc", "PRINTER BUSY"},
     {"a print command that never reads",
      [](const CourseDir&, std::unique_ptr<FullFifo>&) { return std::string("|sleep 1000"); },
-     "Space F9 dump Esc", nullptr},
+     "Space F9 dump Esc", "REPORT SENT TO THE PRINTER"},
 };
 
 // The score program prints on F9: with each printer it ends when the
@@ -147,11 +147,7 @@ TEST(Printing, APrinterThatCannotTakeTheReportHoldsNothing) {
     EXPECT_EQ(e.exit_code, 157);
     ASSERT_GE(e.screens.size(), 2u);
     const Screen& after_f9 = e.screens[e.screens.size() - 2];
-    if (c.notice != nullptr) {
-      EXPECT_TRUE(after_f9.contains(c.notice)) << after_f9.str();
-    } else {
-      EXPECT_FALSE(after_f9.contains("PRINTER")) << after_f9.str();
-    }
+    EXPECT_TRUE(after_f9.contains(c.notice)) << after_f9.str();
     for (pid_t p : left) {
       EXPECT_EQ(status_line(p, "SigBlk"), "SigBlk:\t0000000000000000");
       EXPECT_EQ(status_line(p, "SigIgn"), "SigIgn:\t0000000000000000");

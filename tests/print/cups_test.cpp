@@ -17,6 +17,7 @@
 
 #include "tests/support/scenario.h"
 #include "tests/support/shell.h"
+#include "tests/terminal/tmux_harness.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +181,26 @@ TEST_F(RealPrintQueue, ScoreReportLandsInThePdfOfTheDefaultQueue) {
   std::string pdf = scheduler_->first_pdf_text();
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue\n" << scheduler_->log();
   EXPECT_EQ(words_by_line(pdf), words_by_line(expected)) << pdf;
+}
+
+// The job is whole once the report's last line is out: the queue has
+// printed it, and its PDF is there, while the student is still on the
+// score screen, which said the report went out.
+TEST_F(RealPrintQueue, TheJobIsPrintedWhileTheScoreScreenIsStillUp) {
+  Tmux t(dir_.path(), "unset ZEB_CONSOLE ZEB_PRINTER; exec ./zeb_ss exec");
+  ASSERT_TRUE(t.wait_for("SCORE & ANALYSIS", 15000)) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.wait_for("<F9> PRINT")) << t.screen();
+  t.keys("F9");
+  ASSERT_TRUE(t.wait_for("REPORT SENT TO THE PRINTER", 10000)) << t.screen();
+  std::string pdf = scheduler_->first_pdf_text();
+  EXPECT_NE(pdf.find("Maria Lopez"), std::string::npos) << "no PDF while the screen is up\n"
+                                                         << scheduler_->log();
+  std::string completed;
+  shell("lpstat -W completed -o", &completed);
+  EXPECT_NE(completed.find("ZebTest-"), std::string::npos) << completed;
+  EXPECT_NE(t.screen().find("<F9> PRINT"), std::string::npos) << t.screen();
+  t.keys("Escape");
 }
 
 // A queue that holds or refuses jobs: the notice, and nothing sent.

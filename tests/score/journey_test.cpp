@@ -100,7 +100,11 @@ TEST(ScoreJourney, FromTheMenuThroughHelpTotalsAndPrinting) {
             std::string::npos)
       << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\r'), 0);
-  ASSERT_TRUE(t.wait_gone("P R I N T I N G")) << t.screen();
+  // The notice says where the report went and goes by itself after two
+  // seconds, leaving the score screen as it was.
+  ASSERT_TRUE(t.wait_for("REPORT SENT TO")) << t.screen();
+  EXPECT_NE(t.row(21).find("report.txt"), std::string::npos) << t.screen();
+  ASSERT_TRUE(t.wait_gone("REPORT SENT TO", 4000)) << t.screen();
   EXPECT_EQ(t.screen(), before);
 
   t.keys("Escape");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,8 @@
 
 namespace zeb::testing::score {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kExitNormal = 157;  // exit_program(-99)
 
@@ -305,7 +308,7 @@ const std::string kEdgeAdded =
 TEST(ScoreReport, EdgeCaseByteForByte) {
   CourseDir dir(false);
   lay_out(dir, "ABC", kEdgeAnswers, topic_file(kBest, kTopics));
-  RunResult r = run(dir, "zeb_ss", "Space dump F9 dump Esc",
+  RunResult r = run(dir, "zeb_ss", "Space dump F9 dump +2s dump Esc",
                     {{"ZEB_PRINTER", dir.file("printer.out")}});
   EXPECT_EQ(r.exit_code, kExitNormal);
   std::string bytes = dir.read("printer.out");
@@ -321,9 +324,25 @@ TEST(ScoreReport, EdgeCaseByteForByte) {
   EXPECT_EQ(bytes.substr(row + 49, 2), " 9");
   EXPECT_EQ(bytes.substr(row + 56, 5), " 64.3");
   EXPECT_EQ(bytes[row + 61], '\n');
-  // The notice is gone and the score screen is as it was.
-  ASSERT_EQ(r.screens.size(), 3u);
-  EXPECT_TRUE(same_screen(r.screens[0], r.screens[1])) << r.screens[1].str();
+  // The notice says where the report went, for two seconds; then the score
+  // screen is as it was.
+  ASSERT_EQ(r.screens.size(), 4u);
+  EXPECT_EQ(r.screens[1].text(20, 26, 29), "       REPORT SENT TO        ") << r.screens[1].str();
+  EXPECT_EQ(r.screens[1].text(21, 26, 29), "         printer.out         ") << r.screens[1].str();
+  EXPECT_TRUE(same_screen(r.screens[0], r.screens[2])) << r.screens[2].str();
+}
+
+// The notice of a report sent goes at the next key, which still acts: here
+// Escape leaves at once.
+TEST(ScoreReport, TheNextKeyTakesTheSentNoticeDownAndActs) {
+  CourseDir dir(false);
+  lay_out(dir, "ABC", kEdgeAnswers, topic_file(kBest, kTopics));
+  RunResult r = run(dir, "zeb_ss", "Space F9 dump Esc", {{"ZEB_PRINTER", dir.file("printer.out")}});
+  EXPECT_EQ(r.exit_code, kExitNormal);
+  ASSERT_EQ(r.screens.size(), 2u);
+  EXPECT_TRUE(r.screens[0].contains("REPORT SENT TO")) << r.screens[0].str();
+  std::string bytes = dir.read("printer.out");
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 20);
 }
 
 // Control characters of a hand-edited name line never reach the printed
@@ -405,15 +424,25 @@ INSTANTIATE_TEST_SUITE_P(Status, PrinterNotReady,
                                            NoticeCase{"0x00", "     PRINTER BUSY"},
                                            NoticeCase{"0x80", " PRINTER NOT SELECTED"}));
 
-TEST(ScoreReport, UnreachableTargetReadsAsNotSelected) {
-  // A printer file that cannot be opened is a printer off line.
+TEST(ScoreReport, UnopenableTargetSaysItCannotWriteIt) {
+  // A printer file in a folder that is not there, or a file that is a
+  // folder: the notice names it, waits for the Space bar and nothing is made.
   CourseDir dir(false);
   lay_out(dir, "ABC", kEdgeAnswers, topic_file(kBest, kTopics));
-  std::string target = dir.file("spool/printer.out");
-  RunResult first = run(dir, "zeb_ss", "Space F9 dump Space Esc", {{"ZEB_PRINTER", target}});
-  ASSERT_EQ(first.screens.size(), 2u);
-  EXPECT_TRUE(first.screens[0].contains(" PRINTER NOT SELECTED")) << first.screens[0].str();
-  EXPECT_FALSE(dir.exists("spool/printer.out"));
+  fs::create_directories(dir.file("folder.txt"));
+  for (const char* target : {"spool/printer.out", "folder.txt"}) {
+    RunResult r = run(dir, "zeb_ss", "Space F9 dump Esc dump Space Esc",
+                      {{"ZEB_PRINTER", dir.file(target)}});
+    ASSERT_EQ(r.screens.size(), 3u) << target;
+    std::string name = fs::path(target).filename();
+    EXPECT_EQ(r.screens[0].text(21, 26, 29),
+              "  CANNOT WRITE " + name + std::string(14 - name.size(), ' '))
+        << r.screens[0].str();
+    EXPECT_EQ(r.screens[0].text(22, 26, 29), "  <Space Bar to Continue>    ");
+    EXPECT_TRUE(same_screen(r.screens[0], r.screens[1])) << target;
+    EXPECT_FALSE(r.screens[0].contains("PRINTER NOT SELECTED"));
+  }
+  EXPECT_FALSE(dir.exists("spool"));
 }
 
 }  // namespace
