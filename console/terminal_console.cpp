@@ -32,6 +32,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include "console/cell_handover.h"
 #include "console/child_terminfo.h"
 #include "console/choose.h"
 #include "console/glyphs.h"
@@ -120,6 +121,15 @@ struct ShownCell {
   }
 };
 
+// A cell no frame ever holds, for one whose content is not known.
+constexpr ShownCell kUnknownCell{U'\uFFFF', 0, -2, -2, 0xFF};
+
+// The cells a terminal shows, as one program hands them to the next.
+struct HandedCells {
+  int lines = 0, cols = 0;
+  std::array<ShownCell, kRows * kCols> cells{};
+};
+
 // The parts of an attribute change that are plain ECMA-48 SGR sequences
 // (ESC [ ... m) become one.
 void append_merged_sgr(std::string& out, const std::vector<std::string>& parts) {
@@ -180,7 +190,15 @@ class TerminalConsole final : public Console {
     rendering.blocks = std::getenv("ZEB_BLOCKS");
     rendering.has_line_drawing = !smacs_.empty() && !rmacs_.empty() && has_acs_map_;
     rendering_ = term::choose_rendering(rendering);
-    // Curses clears the screen once; from then on the cells are ours.
+    // Curses clears the screen once; from then on the cells are ours. A
+    // program started by another of the suite finds that one's screen
+    // standing instead, and draws only what differs.
+    bool given = take_cells(handover_.take_from_parent(&handed_, sizeof handed_));
+    if (given) {
+      clearok(curscr, FALSE);
+      clearok(newscr, FALSE);
+      clearok(stdscr, FALSE);
+    }
     refresh();
     enable_line_drawing();
     std::string reset = terminfo_string("sgr0") + terminfo_string("rmacs") +
@@ -295,7 +313,10 @@ class TerminalConsole final : public Console {
 
   void suspend() override {
     if (!active_ || suspended_) return;
-    present();
+    // The terminal keeps the last frame shown: the child draws what differs
+    // from it. Unless it takes that frame, the screen there is now is shown.
+    handover_fd_ = handover_.offer(known_cells(), sizeof handed_);
+    if (handover_fd_ < 0) present();
     prepare_child_terminfo();
     hand_to_curses();
     def_prog_mode();
@@ -321,7 +342,7 @@ class TerminalConsole final : public Console {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     cursor_visible_ = -1;
-    take_back_from_curses();
+    if (!take_cells(handover_.take_back(&handed_, sizeof handed_))) take_back_from_curses();
     enable_line_drawing();  // the child may have left another set
     g_winch = 1;  // the window may have been resized meanwhile
     apply_resize();
@@ -329,6 +350,7 @@ class TerminalConsole final : public Console {
 
   void shutdown(int /*exit_code*/) override {
     if (!active_) return;
+    cells_at_end_ = known_cells() != nullptr;
     active_ = false;
     g_crash_reset_len = 0;
     hand_to_curses();
@@ -345,7 +367,19 @@ class TerminalConsole final : public Console {
     }
   }
 
+  void hand_back_screen() override {
+    if (!cells_at_end_) return;
+    // Curses' ending cleared the bottom line: its cells are not known.
+    if (LINES - 1 < kRows)
+      for (int c = 0; c < kCols; ++c) handed_.cells[static_cast<size_t>((LINES - 1) * kCols + c)] = kUnknownCell;
+    handover_.return_to_parent(&handed_, sizeof handed_);
+  }
+
   void prepare_child(SpawnSpec& child) override {
+    if (handover_fd_ >= 0) {
+      child.fds.push_back({handover_fd_, handover_fd_});
+      child.env.emplace_back(term::kCellsVariable, std::to_string(handover_fd_));
+    }
     if (child_term_.empty()) return;
     child.env.emplace_back("TERMINFO", terminfo_dir_);
     child.env.emplace_back("TERM", child_term_);
@@ -528,15 +562,38 @@ class TerminalConsole final : public Console {
   }
 
   // Curses draws next (the notice, its own ending): the attributes go back
-  // to normal, which curses takes them to be, and its idea of the cursor is
-  // set to where the cursor really is.
+  // to normal, which curses takes them to be, and the cursor goes to the
+  // bottom line, where curses then knows it to be. (Curses' own move would
+  // wait in its buffer behind what is sent here, and its ending clears
+  // the rest of the line it takes the cursor to be on.)
   void hand_to_curses() {
     out_text_ = sgr0_;
     note_charset_after(sgr0_);
     line_drawing_off();  // curses takes the normal set to be in force
+    out_text_ += terminfo_param_cached(cup_, LINES - 1, 0);
     send_out();
-    mvcur(at_row_, at_col_, LINES - 1, 0);
+    mvcur(LINES - 1, 0, LINES - 1, 0);
     forget_terminal_state();
+  }
+
+  // The cells as the terminal shows them, for the program that draws on it
+  // next; nullptr while they are not known.
+  const HandedCells* known_cells() {
+    if (!shown_valid_ || notice_shown_) return nullptr;
+    handed_.lines = LINES;
+    handed_.cols = COLS;
+    handed_.cells = shown_;
+    return &handed_;
+  }
+
+  // Cells another program left on the terminal become the ones known to be
+  // shown, when they were handed over for a window of this size.
+  bool take_cells(bool handed) {
+    if (!handed || handed_.lines != LINES || handed_.cols != COLS) return false;
+    forget_terminal_state();
+    shown_ = handed_.cells;
+    shown_valid_ = true;
+    return true;
   }
 
   // Curses clears the screen and sends what it keeps back (the keypad
@@ -887,6 +944,11 @@ class TerminalConsole final : public Console {
   std::deque<uint16_t> keys_;
   std::array<ShownCell, kRows * kCols> shown_{};
   bool shown_valid_ = false;
+  // The screen handed to a child and back, and from and to the parent.
+  HandedCells handed_;
+  term::CellHandOver handover_;
+  int handover_fd_ = -1;
+  bool cells_at_end_ = false;
   bool notice_shown_ = false;
   // What the terminal is known to show besides the cells (-1: not known).
   int cursor_visible_ = -1;

@@ -469,6 +469,7 @@ void exit_program(int code, std::string_view stdout_text) {
   if (g_console) {
     g_console->present();
     g_console->shutdown(code);
+    if (stdout_text.empty()) g_console->hand_back_screen();
   }
   printer::close();
   if (!stdout_text.empty()) {

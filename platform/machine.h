@@ -62,6 +62,9 @@ class Console {
   virtual void resume() = 0;
   // Restores the terminal for good (exit, fatal error, signals).
   virtual void shutdown(int exit_code) = 0;
+  // After shutdown, when nothing more goes to the display: the program
+  // that started this one may take the screen as it stands.
+  virtual void hand_back_screen() {}
   // What a child needs to share this display: environment changes and
   // descriptors, added to how it is started.
   virtual void prepare_child(SpawnSpec& /*child*/) {}

@@ -154,11 +154,11 @@ RawNeeds raw_needs() {
   return needs;
 }
 
-std::string against(std::size_t measured, std::size_t need) {
+std::string against(std::size_t measured, std::size_t need, const char* goal = "at most 1.5") {
   if (need == 0) return "raw need n/a";
   return "raw need " + std::to_string(need) + ", " +
-         fmt("%.2f", static_cast<double>(measured) / static_cast<double>(need)) +
-         " times (goal at most 1.5)";
+         fmt("%.2f", static_cast<double>(measured) / static_cast<double>(need)) + " times (goal " + goal +
+         ")";
 }
 
 void terminal_figures(int wait_seconds) {
@@ -242,6 +242,64 @@ void terminal_figures(int wait_seconds) {
   fs::remove_all(dir, ec);
 }
 
+// A hand-over between the menu and a program, both ways: the bytes the
+// terminal is sent from the key that starts zeb_s until its help page
+// stands, and from the Escape that ends it until the menu stands again,
+// each beside the raw need of the same change made by one program.
+void handover_figures() {
+  const std::string score_file = scores(0, std::string(40, '0'));
+  std::size_t launch_need = 0, return_need = 0;
+  {
+    zeb::testing::CourseDir scratch(true);
+    scratch.write("ss_zeb.dat", score_file);
+    zeb::testing::RunResult r =
+        zeb::testing::run(scratch, "zeb_menu", "Space dump b dump Space dump Esc dump Esc");
+    std::vector<const zeb::testing::Screen*> asked;
+    for (const zeb::testing::Screen& screen : r.screens)
+      if (screen.reason == "dump") asked.push_back(&screen);
+    if (asked.size() == 4) {
+      launch_need = raw_need(*asked[0], *asked[1]);
+      return_need = raw_need(*asked[2], *asked[3]);
+    }
+  }
+  std::string dir = course(score_file);
+  struct winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    setenv("TERM", "tmux-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("ZEB_CONSOLE");
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl("./zeb_menu", "zeb_menu", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto after = [master](const char* keys, int settle_ms) {
+    ssize_t n = write(master, keys, std::strlen(keys));
+    (void)n;
+    return read_for(master, 3000, settle_ms).size();
+  };
+  read_for(master, 3000, 300);  // the logo
+  after(" ", 300);               // the menu
+  std::size_t launch = after("b", 300);
+  after(" ", 300);  // question 1, the clock running
+  // Just after a clock tick, so that the tick stays out of the figure.
+  read_for(master, 1500, 40);
+  std::size_t back = after("\x1b", 300);
+  row("bytes for the hand-over from the menu to zeb_s", std::to_string(launch), "(figure)",
+      against(launch, launch_need, "at most 1"));
+  row("bytes for the hand-over from zeb_s back to the menu", std::to_string(back), "(figure)",
+      against(back, return_need, "at most 1"));
+  kill(pid, SIGTERM);
+  read_for(master, 500, 200);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 // Start to the first frame on the scripted console: the script asks for a
 // dump at the first key the program waits for and then ends, so the whole
 // run bounds the time to the first frame from above.
@@ -318,6 +376,7 @@ int main(int argc, char** argv) {
   }
   program_figures();
   terminal_figures(wait_seconds);
+  handover_figures();
   std::size_t w0 = 6, w1 = 8, w2 = 4;
   for (const Row& r : g_rows) {
     w0 = std::max(w0, r.figure.size());
