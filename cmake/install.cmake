@@ -49,12 +49,11 @@ add_custom_target(zeb_docs ALL DEPENDS ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/z
 # Two launchers from one script: the build tree's, which ./zeb starts, finds
 # everything by absolute paths; the installed one relative to itself, so the
 # installed tree may be moved (a scratch prefix, an unpacked package).
-function(zeb_configure_launcher out programs tools web course1 course2 manual docs)
+function(zeb_configure_launcher out programs tools web courses manual docs)
   set(ZEB_LAUNCH_PROGRAMS "${programs}")
   set(ZEB_LAUNCH_TOOLS "${tools}")
   set(ZEB_LAUNCH_WEB "${web}")
-  set(ZEB_LAUNCH_COURSE1 "${course1}")
-  set(ZEB_LAUNCH_COURSE2 "${course2}")
+  set(ZEB_LAUNCH_COURSES "${courses}")
   set(ZEB_LAUNCH_MANUAL "${manual}")
   set(ZEB_LAUNCH_DOCS "${docs}")
   configure_file(${CMAKE_SOURCE_DIR}/launcher/zeb-science.in ${out} @ONLY
@@ -64,7 +63,7 @@ endfunction()
 
 zeb_configure_launcher(${CMAKE_BINARY_DIR}/zeb-science
   "'${ZEB_BIN_DIR}'" "'${CMAKE_BINARY_DIR}/tools'" "'${CMAKE_SOURCE_DIR}/web/page'"
-  "'${CMAKE_BINARY_DIR}/course-data'" "'${CMAKE_BINARY_DIR}/course-data-2'"
+  "'${ZEB_COURSES_DIR}'"
   "'${ZEB_MANUAL_TEXT}'"
   "'${CMAKE_SOURCE_DIR}/docs/charts'")
 
@@ -78,12 +77,16 @@ file(RELATIVE_PATH zeb_to_docs ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_DOC_DIR})
 zeb_configure_launcher(${CMAKE_BINARY_DIR}/install/zeb-science
   "\"$here/${zeb_to_programs}\"" "\"$here/${zeb_to_programs}\"" "\"$here/${zeb_to_web}\""
-  "\"$here/${zeb_to_course}/test1\""
-  "\"$here/${zeb_to_course}/test2\""
+  "\"$here/${zeb_to_course}\""
   "\"$here/${zeb_to_docs}/manual.txt\"" "\"$here/${zeb_to_docs}/charts\"")
 
 add_custom_target(suite)
-add_dependencies(suite ${ZEB_PROGRAMS} course_data course_data_2 zeb_docs)
+add_dependencies(suite ${ZEB_PROGRAMS} course_data zeb_docs)
+foreach(n ${ZEB_PRACTICE_TESTS})
+  if(n GREATER 1)
+    add_dependencies(suite course_data_${n})
+  endif()
+endforeach()
 # The web server and its helpers, apart: ./zeb builds them only for serve
 # and roster, which keeps the first start of the terminal suite quick.
 add_custom_target(serve_tools)
@@ -102,9 +105,13 @@ set(zeb_required)
 foreach(p ${ZEB_PROGRAMS})
   list(APPEND zeb_required "${ZEB_BIN_DIR}/${p}")
 endforeach()
-list(APPEND zeb_required ${CMAKE_BINARY_DIR}/course/course_data.stamp
-  ${CMAKE_BINARY_DIR}/course/test2/course_data_2.stamp
-  ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz ${CMAKE_BINARY_DIR}/install/zeb-science)
+list(APPEND zeb_required ${CMAKE_BINARY_DIR}/course/course_data.stamp)
+foreach(n ${ZEB_PRACTICE_TESTS})
+  if(n GREATER 1)
+    list(APPEND zeb_required ${CMAKE_BINARY_DIR}/course/course_data_${n}.stamp)
+  endif()
+endforeach()
+list(APPEND zeb_required ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz ${CMAKE_BINARY_DIR}/install/zeb-science)
 set(zeb_server_files)
 foreach(tool ${ZEB_SERVE_TOOLS})
   list(APPEND zeb_server_files "${CMAKE_BINARY_DIR}/tools/${tool}")
@@ -124,7 +131,11 @@ if(ZEB_SERVE_TOOLS)
 endif()")
 endif()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test1)
-install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data-2/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test2)
+foreach(n ${ZEB_PRACTICE_TESTS})
+  if(n GREATER 1)
+    install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data-${n}/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test${n})
+  endif()
+endforeach()
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/zeb-science DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ZEB_MANUAL_TEXT} DESTINATION ${ZEB_INSTALL_DOC_DIR})
