@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +44,19 @@ const std::string kOldScores =
 
 // The practice tests: their numbers, the compiled course of each in the
 // build tree and the menu title that shows which one runs.
-const int kTests[] = {1, 2};
+const int kTests[] = {1, 2, 3};
 
 fs::path built_course(int test) {
-  return test == 1 ? fs::path(course_data_dir()) : fs::path(ZEB_TEST_COURSE2_DIR);
+  return test == 1 ? fs::path(course_data_dir())
+                   : fs::path(ZEB_TEST_BUILD_DIR) / ("course-data-" + std::to_string(test));
+}
+
+// Every test but `test`.
+std::vector<int> others_of(int test) {
+  std::vector<int> out;
+  for (int t : kTests)
+    if (t != test) out.push_back(t);
+  return out;
 }
 
 std::string menu_title(int test) { return "ZEB SCIENCE MENU : TEST #" + std::to_string(test); }
@@ -165,15 +175,21 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
     for (const std::string& name : course_files(test))
       EXPECT_EQ(read_text_file(tree().course(test) / name), read_text_file(built_course(test) / name))
           << test << " " << name;
-  // Both tests carry their charts as tables.
+  // Every test carries its charts as tables.
   EXPECT_EQ(course_files(1).size(), 23u);
-  // TEST #2 carries its own chart captions and test card besides.
-  EXPECT_EQ(course_files(2).size(), 25u);
+  // The later tests carry their own chart captions and test card besides.
+  for (int test : others_of(1)) EXPECT_EQ(course_files(test).size(), 25u) << test;
   for (int test : kTests) EXPECT_TRUE(fs::is_regular_file(tree().course(test) / "zebtable.dat")) << test;
   for (const char* own : {"zeblabel.dat", "zebtest.dat"}) {
-    EXPECT_TRUE(fs::is_regular_file(tree().course(2) / own)) << own;
+    for (int test : others_of(1)) EXPECT_TRUE(fs::is_regular_file(tree().course(test) / own)) << test << own;
     EXPECT_FALSE(fs::exists(tree().course(1) / own)) << own;
   }
+  // Nothing but the tests' course directories and the page beside them.
+  std::vector<std::string> shared;
+  for (const auto& e : fs::directory_iterator(tree().usr() / "share/zeb-science"))
+    shared.push_back(e.path().filename());
+  std::sort(shared.begin(), shared.end());
+  EXPECT_EQ(shared, (std::vector<std::string>{"test1", "test2", "test3", "web"}));
 
   std::string manual = read_text_file(tree().docs() / "manual.txt");
   EXPECT_NE(manual.find("Student's Manual"), std::string::npos);
@@ -358,13 +374,12 @@ TEST_F(Installed, LauncherPreparesTheCourseDirectoryOfTheTestAndStartsTheMenu) {
     std::vector<std::string> words;
     int test;
   } cases[] = {
-      {{}, 1}, {{"--test", "1"}, 1}, {{"--test", "2"}, 2}, {{"--test=2"}, 2},
+      {{}, 1}, {{"--test", "1"}, 1}, {{"--test", "2"}, 2}, {{"--test=2"}, 2}, {{"--test", "3"}, 3},
   };
   for (const Case& c : cases) {
     fs::remove_all(data);
     RunResult r = launch(c.words, "Space dump Esc", {{"ZEB_HOME", data}});
     std::string home = data + "/test" + std::to_string(c.test);
-    std::string other = data + "/test" + std::to_string(3 - c.test);
     EXPECT_EQ(r.exit_code, 0) << c.test << " " << r.err;
     ASSERT_FALSE(r.screens.empty()) << c.test << " " << r.err;
     EXPECT_EQ(r.screens.front().program, "zeb_menu");
@@ -372,7 +387,8 @@ TEST_F(Installed, LauncherPreparesTheCourseDirectoryOfTheTestAndStartsTheMenu) {
     EXPECT_TRUE(r.screens.front().contains("NEW STUDENT")) << c.test;
     expect_prepared(home, tree(), c.test);
     EXPECT_EQ(read_text_file(fs::path(home) / "ss_zeb.dat").substr(0, 13), "NEW STUDENT\r\n");
-    EXPECT_FALSE(fs::exists(other)) << c.test;
+    for (int other : others_of(c.test))
+      EXPECT_FALSE(fs::exists(data + "/test" + std::to_string(other))) << c.test << " " << other;
     EXPECT_FALSE(fs::exists(data + "/ss_zeb.dat")) << c.test;
   }
 }
@@ -382,16 +398,17 @@ TEST_F(Installed, LauncherPreparesTheCourseDirectoryOfTheTestAndStartsTheMenu) {
 TEST_F(Installed, OneTestNeverTouchesTheOthersFiles) {
   for (int test : kTests) {
     fs::remove_all(home());
-    int other = 3 - test;
     fs::path mine = fs::path(home()) / ("test" + std::to_string(test));
-    fs::path theirs = fs::path(home()) / ("test" + std::to_string(other));
-    ASSERT_EQ(launch({"--prepare", "--test", std::to_string(other)}, "", {}).exit_code, 0);
-    write_text_file(theirs / "ss_zeb.dat", kOldScores);
-    write_text_file(theirs / "zeb_resume.dat", "a side file of the suite\n");
-    shell("touch -d '2001-01-01 00:00' " + shell_quote(theirs) + " " + shell_quote(theirs / "ss_zeb.dat") +
-          " " + shell_quote(theirs / "zeb_resume.dat"));
     struct stat before {};
-    ASSERT_EQ(stat((theirs / "ss_zeb.dat").c_str(), &before), 0);
+    for (int other : others_of(test)) {
+      fs::path theirs = fs::path(home()) / ("test" + std::to_string(other));
+      ASSERT_EQ(launch({"--prepare", "--test", std::to_string(other)}, "", {}).exit_code, 0);
+      write_text_file(theirs / "ss_zeb.dat", kOldScores);
+      write_text_file(theirs / "zeb_resume.dat", "a side file of the suite\n");
+      shell("touch -d '2001-01-01 00:00' " + shell_quote(theirs) + " " + shell_quote(theirs / "ss_zeb.dat") +
+            " " + shell_quote(theirs / "zeb_resume.dat"));
+      ASSERT_EQ(stat((theirs / "ss_zeb.dat").c_str(), &before), 0);
+    }
 
     // A new student's name entered in this test's menu is written to its
     // own score file only.
@@ -406,14 +423,17 @@ TEST_F(Installed, OneTestNeverTouchesTheOthersFiles) {
     EXPECT_TRUE(menu.contains(menu_title(test))) << test << "\n" << menu.str();
     EXPECT_TRUE(menu.contains("Ada")) << test;
     EXPECT_EQ(read_text_file(mine / "ss_zeb.dat").substr(0, 5), "Ada\r\n") << test;
-    EXPECT_EQ(read_text_file(theirs / "ss_zeb.dat"), kOldScores) << test;
-    EXPECT_EQ(read_text_file(theirs / "zeb_resume.dat"), "a side file of the suite\n") << test;
-    struct stat after {};
-    ASSERT_EQ(stat((theirs / "ss_zeb.dat").c_str(), &after), 0);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << test;
-    struct stat dir_after {};
-    ASSERT_EQ(stat(theirs.c_str(), &dir_after), 0);
-    EXPECT_EQ(dir_after.st_mtim.tv_sec, before.st_mtim.tv_sec) << test << ": a file came or went";
+    for (int other : others_of(test)) {
+      fs::path theirs = fs::path(home()) / ("test" + std::to_string(other));
+      EXPECT_EQ(read_text_file(theirs / "ss_zeb.dat"), kOldScores) << test << " " << other;
+      EXPECT_EQ(read_text_file(theirs / "zeb_resume.dat"), "a side file of the suite\n") << test << " " << other;
+      struct stat after {};
+      ASSERT_EQ(stat((theirs / "ss_zeb.dat").c_str(), &after), 0);
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << test << " " << other;
+      struct stat dir_after {};
+      ASSERT_EQ(stat(theirs.c_str(), &dir_after), 0);
+      EXPECT_EQ(dir_after.st_mtim.tv_sec, before.st_mtim.tv_sec) << test << " " << other << ": a file came or went";
+    }
   }
 }
 
@@ -567,7 +587,7 @@ TEST_F(Installed, CommandLineConventions) {
       {"help", {"--help"}, {}, 0, "~Usage: zeb-science [OPTION]", ""},
       {"short help", {"-h"}, {}, 0, "~--prepare ", ""},
       {"help lists the tests", {"--help"}, {}, 0,
-       "~Tests:\n  --test 1   TEST #1 (the default)\n  --test 2   TEST #2\n", ""},
+       "~Tests:\n  --test 1   TEST #1 (the default)\n  --test 2   TEST #2\n  --test 3   TEST #3\n\n", ""},
       {"help after a test", {"--test", "2", "--help"}, {}, 0, "~--test N ", ""},
       {"version", {"--version"}, {}, 0, "zeb-science (ZEB Science) " + kVersion + "\n", ""},
       {"short version", {"-V"}, {}, 0, "zeb-science (ZEB Science) " + kVersion + "\n", ""},
@@ -575,12 +595,14 @@ TEST_F(Installed, CommandLineConventions) {
        "zeb-science: unknown word '--fast' (try: zeb-science --help)\n"},
       {"unknown word", {"start"}, {}, 2, "",
        "zeb-science: unknown word 'start' (try: zeb-science --help)\n"},
-      {"no such test", {"--test", "3"}, {}, 2, "",
-       "zeb-science: there is no test '3'; the tests are 1 and 2 (try: zeb-science --help)\n"},
+      {"no such test", {"--test", "4"}, {}, 2, "",
+       "zeb-science: there is no test '4'; the tests are 1, 2 and 3 (try: zeb-science --help)\n"},
+      {"a test numbered with a zero", {"--test", "03"}, {}, 2, "",
+       "zeb-science: there is no test '03'; the tests are 1, 2 and 3 (try: zeb-science --help)\n"},
       {"a test by name", {"--test=two"}, {}, 2, "",
-       "zeb-science: there is no test 'two'; the tests are 1 and 2 (try: zeb-science --help)\n"},
+       "zeb-science: there is no test 'two'; the tests are 1, 2 and 3 (try: zeb-science --help)\n"},
       {"an empty test", {"--test", ""}, {}, 2, "",
-       "zeb-science: there is no test ''; the tests are 1 and 2 (try: zeb-science --help)\n"},
+       "zeb-science: there is no test ''; the tests are 1, 2 and 3 (try: zeb-science --help)\n"},
       {"a test without its number", {"--prepare", "--test"}, {}, 2, "",
        "zeb-science: --test needs the number of a test (try: zeb-science --help)\n"},
       {"a directory without its name", {"--dir"}, {}, 2, "",
@@ -717,6 +739,80 @@ TEST_F(Installed, ProgramsAnswerHelpAndVersion) {
       EXPECT_EQ(r.err, "") << p << " " << c.word;
     }
   }
+}
+
+// A further test is its course source alone: a directory testN with a test
+// card beside the first test's source. The fixture is TEST #3's source under
+// a card of its own (fixtures/test4/test.txt), compiled by the course tool
+// into an installed tree, where the launcher lists it, starts it and keeps
+// its course directory; ./zeb and the build find it in the sources.
+TEST(AddedTest, AFourthTestComesFromItsCourseSourceAlone) {
+  const fs::path source = ZEB_TEST_SOURCE_DIR, build = ZEB_TEST_BUILD_DIR;
+  const fs::path card = source / "tests/install/fixtures/test4/test.txt";
+  InstalledTree tree;
+  std::string log;
+  ASSERT_EQ(shell(shell_quote(ZEB_TEST_CMAKE) + " --install " + shell_quote(build) + " --prefix " +
+                      shell_quote(tree.usr()),
+                  &log),
+            0)
+      << log;
+  fs::path src = tree.root() / "src/course/test4";
+  fs::create_directories(src.parent_path());
+  fs::copy(source / "course/test3", src, fs::copy_options::recursive);
+  fs::copy_file(card, src / "test.txt", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(shell(shell_quote(build / "tools/zeb_course") + " " + shell_quote(src) + " " +
+                      shell_quote(tree.course(4)),
+                  &log),
+            0)
+      << log;
+
+  CourseDir dir(false);
+  const std::string home = dir.file("home");
+  const auto run = [&](const std::vector<std::string>& words, const std::string& script) {
+    std::vector<std::string> argv{tree.launcher()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return collect(dir, launch_command(dir, argv, script, {{"ZEB_HOME", home}, {"ZEB_GRAPHICS", "0"}}));
+  };
+  RunResult help = run({"--help"}, "");
+  EXPECT_EQ(help.exit_code, 0) << help.err;
+  EXPECT_NE(help.out.find("\n  --test 3   TEST #3\n  --test 4   TEST #4\n\n"), std::string::npos) << help.out;
+  RunResult menu = run({"--test", "4"}, "Space dump Esc");
+  EXPECT_EQ(menu.exit_code, 0) << menu.err;
+  ASSERT_FALSE(menu.screens.empty()) << menu.err;
+  EXPECT_TRUE(menu.screens.front().contains(menu_title(4))) << menu.screens.front().str();
+  EXPECT_EQ(read_text_file(fs::path(home) / "test4/zebtest.dat").substr(0, 9), "TEST #4\r\n");
+  for (int test : kTests) EXPECT_FALSE(fs::exists(fs::path(home) / ("test" + std::to_string(test)))) << test;
+
+  // The sources: ./zeb's help and the build's list of tests read the
+  // course directories that hold a card, and nothing else.
+  const fs::path root = tree.root() / "src";
+  fs::create_directories(root / "cmake");
+  fs::copy_file(source / "zeb", root / "zeb");
+  fs::copy_file(source / "cmake/practice-tests.cmake", root / "cmake/practice-tests.cmake");
+  for (const char* d : {"test2", "test3"}) {
+    fs::create_directories(root / "course" / d);
+    fs::copy_file(source / "course" / d / "test.txt", root / "course" / d / "test.txt");
+  }
+  fs::create_directories(root / "course/test7/questions");  // no card: not a test
+  fs::create_directories(root / "course/testx");
+  fs::copy_file(card, root / "course/testx/test.txt");  // no number: not a test
+  std::string zeb_help;
+  ASSERT_EQ(shell(shell_quote(root / "zeb") + " --help", &zeb_help), 0) << zeb_help;
+  EXPECT_NE(zeb_help.find("Tests:\n  --test 1   TEST #1 (the default)\n  --test 2   TEST #2\n"
+                          "  --test 3   TEST #3\n  --test 4   TEST #4\n\n"),
+            std::string::npos)
+      << zeb_help;
+  write_text_file(root / "list.cmake",
+                  "include(${ROOT}/cmake/practice-tests.cmake)\n"
+                  "zeb_find_practice_tests(${ROOT}/course tests)\n"
+                  "message(\"tests: ${tests}\")\n");
+  std::string listed;
+  ASSERT_EQ(shell(shell_quote(ZEB_TEST_CMAKE) + " -DROOT=" + shell_quote(root) + " -P " +
+                      shell_quote(root / "list.cmake"),
+                  &listed),
+            0)
+      << listed;
+  EXPECT_EQ(listed, "tests: 1;2;3;4\n");
 }
 
 // The Debian package: built by CPack from the same build, its contents and
