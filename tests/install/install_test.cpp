@@ -366,6 +366,58 @@ TEST_F(Installed, ServePrintsOneUrlAndServesThePageOnlyWithItsToken) {
   EXPECT_EQ(rest, "") << "the URL is the only output";
 }
 
+// A class takes the test that --test names, and a student listed in the
+// class's tests file another one; a course directory that holds one test
+// never gets another's course laid over it, nor a test that is not there.
+TEST_F(Installed, ClassTakesItsTestAndAStudentTheirOwn) {
+  if (!fs::exists(fs::path(kFontsDir) / "Uni2-VGA16.psf.gz"))
+    GTEST_SKIP() << "no VGA console fonts in " << kFontsDir << " (console-setup-linux)";
+  const fs::path klass = dir_.file("class");
+  fs::create_directories(klass);
+  for (const char* id : {"ann", "ben"}) {
+    std::string log;
+    ASSERT_EQ(shell("echo pass-word-7 | " + shell_quote(tree().launcher()) + " roster " +
+                        shell_quote(klass / "roster") + " student " + id + " " + id,
+                    &log),
+              0)
+        << log;
+  }
+  write_text_file(klass / "tests", "# who takes another test than the class\nben 3\n");
+  const auto serve = [&](int test) {
+    fs::path err_file = dir_.file("class.err");
+    Served s = start_serving(tree().launcher(),
+                             {"serve", "--class", klass, "--test", std::to_string(test), "--listen",
+                              "127.0.0.1:0"},
+                             home(), err_file);
+    std::string line = read_output(s.out, 60, true);
+    if (!line.empty()) kill(s.pid, SIGTERM);
+    read_output(s.out, 60, false);
+    int status = 0;
+    waitpid(s.pid, &status, 0);
+    close(s.out);
+    return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text_file(err_file)};
+  };
+  auto [status, err] = serve(2);
+  EXPECT_EQ(status, 0) << err;
+  expect_prepared(klass / "ann", tree(), 2);
+  expect_prepared(klass / "ben", tree(), 3);
+  const std::string bens = read_text_file(klass / "ben/ss_zeb.dat");
+
+  write_text_file(klass / "tests", "ben 2\n");
+  std::tie(status, err) = serve(2);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "zeb-science: the course directory holds TEST #3, not TEST #2; each test keeps its own: " +
+                     (klass / "ben").string() + "\n");
+  EXPECT_EQ(read_text_file(klass / "ben/zebtest.dat").substr(0, 9), "TEST #3\r\n");
+  EXPECT_EQ(read_text_file(klass / "ben/ss_zeb.dat"), bens);
+
+  write_text_file(klass / "tests", "ann 2\nben 7\n");
+  std::tie(status, err) = serve(2);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "zeb-science: the class's tests file gives ben the test '7'; the tests are 1, 2 and 3: " +
+                     (klass / "tests").string() + "\n");
+}
+
 // Each test in its own course directory under the data directory, which
 // does not exist yet, two levels down; the other test's stays unmade.
 TEST_F(Installed, LauncherPreparesTheCourseDirectoryOfTheTestAndStartsTheMenu) {
