@@ -1,53 +1,49 @@
-# The layers of the suite, checked when the build is configured: the files
-# of each folder may include the headers of their own folder and of the
-# folders listed after it, and no others. A wrong include stops the build
-# here, before anything is compiled. docs/architecture.md draws the same.
-set(ZEB_LAYERS
-  "platform"
-  "console platform"
-  "screen console platform"
-  "material screen platform"
-  "question material screen platform"
-  "test_mode question material screen platform"
-  "tutorial question material screen platform"
-  "explain question material screen platform"
-  "menu material screen platform"
-  "setup material screen platform"
-  "score material screen platform"
-  "intro screen platform"
-)
+# The layers of the suite are the shape of its targets. Every header is
+# included by its folder's name ("screen/screen.h"), and each folder has an
+# include root of its own in the build tree that holds that one folder and
+# nothing else. A library names its folder's root, PUBLIC, and links only
+# the libraries of the folders below it, so a source finds the headers of
+# its own folder and of what its target links, and an include that crosses
+# the layers does not compile. docs/architecture.md draws the same;
+# tests/layers tries wrong includes and checks that they fail.
 
-# Where only some files of a folder may use a folder below: the folder, the
-# folder below, then those files. material/ reaches screen/ only for the
-# passage window and the chart screen beside their readers, and for the
-# number fields of the question files' header lines.
-set(ZEB_LAYER_FILES
-  "material screen passage.cpp graph.cpp questions.cpp"
-)
+# zeb_headers(TARGET FOLDER): TARGET's sources and, for a library, the
+# targets that link it may include FOLDER's headers.
+function(zeb_headers target folder)
+  string(REPLACE "/" "_" name ${folder})
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  if(NOT EXISTS ${root}/${folder})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_include_directories(${target} PRIVATE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
 
-function(zeb_check_layers)
-  foreach(layer IN LISTS ZEB_LAYERS)
-    string(REPLACE " " ";" allowed "${layer}")
-    list(GET allowed 0 folder)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-      ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+# What the include roots cannot see: a quoted include of a path relative to
+# the including file ("../screen/screen.h", or a name without its folder)
+# would reach past them, so every quoted include must start with a folder.
+function(zeb_check_include_spelling)
+  file(GLOB folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/*)
+  foreach(folder IN LISTS folders)
+    get_filename_component(name ${folder} NAME)
+    if(NOT IS_DIRECTORY ${folder} OR name STREQUAL "build" OR name MATCHES "^\\.")
+      continue()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+    list(FILTER sources EXCLUDE REGEX "/node_modules/")
     foreach(source IN LISTS sources)
-      file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
+      file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
       foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
-        file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
-        if(NOT target IN_LIST allowed)
-          message(FATAL_ERROR "${shown}: ${folder}/ may not include ${target}/ (${line})")
+        if(NOT line MATCHES "^#include \"[a-z_0-9]+/[a-z_0-9/]+\\.h\"")
+          file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
+          message(FATAL_ERROR "${shown}: a quoted include names its folder from the top (${line})")
         endif()
-        foreach(only IN LISTS ZEB_LAYER_FILES)
-          string(REPLACE " " ";" files "${only}")
-          list(POP_FRONT files only_folder only_target)
-          get_filename_component(name ${source} NAME)
-          if(only_folder STREQUAL folder AND only_target STREQUAL target AND NOT name IN_LIST files)
-            string(REPLACE ";" ", " named "${files}")
-            message(FATAL_ERROR "${shown}: of ${folder}/ only ${named} may include ${target}/ (${line})")
-          endif()
-        endforeach()
       endforeach()
     endforeach()
   endforeach()

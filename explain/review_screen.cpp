@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "explain/explain.h"
-#include "material/graph.h"
 #include "platform/pc.h"
+#include "question/passage_window.h"
 
 namespace zeb::explain {
 
@@ -136,7 +136,7 @@ void clear_passage_for_scroll(QuestionScreen& q) {
 
 int wait_review_key(Program& prog, QuestionScreen& q) {
   const question::CommonKeys common{&prog.help, &prog.passage, q.header.graph, q.header.number,
-                                    material::GraphOptions{kSearchWindow, true}};
+                                    question::GraphOptions{kSearchWindow, true}};
   for (;;) {
     const uint16_t word = screen::WINDOW_GETCHE(kMainWindow);
     const uint8_t ascii = key::ascii(word);
@@ -165,7 +165,7 @@ int review_question(Program& prog, int start_line) {
   q.answer = answer_of(prog.record, q.header.number);
   q.best = q.header.best_answer;
 
-  screen::check_read(material::load_passage(prog.passage, q.header.passage, false), "PAR_FILE");
+  screen::check_read(question::load_passage(prog.passage, q.header.passage, false), "PAR_FILE");
   question::draw_question_header(q.header, prog.record.student_name, question::HeaderStyle::kWithTopic);
 
   screen::clear_window(kTextWindow);

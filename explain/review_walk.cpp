@@ -2,6 +2,7 @@
 // next or previous question passing the chosen filter.
 #include "explain/explain.h"
 #include "platform/pc.h"
+#include "question/passage_window.h"
 
 namespace zeb::explain {
 
@@ -182,7 +183,7 @@ void run_option_loop(Program& prog) {
     put_at(kMainWindow, 22, 0,
            " <SPACE BAR> CONTINUE :  <F3> PREVIOUS :  <F5> EXPLANATION :  <F6> CHOICES\n",
            attr::kNormal);
-    material::draw_passage_hint(24, 32, "PASSAGE| Line");
+    question::draw_passage_hint(24, 32, "PASSAGE| Line");
     if (prog.help_shown == 0) screen::show_help_page(prog.help, 0);
     prog.help_shown += 1;
 

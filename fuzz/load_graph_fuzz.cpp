@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "fuzz/harness.h"
-#include "material/graph.h"
 #include "platform/pc.h"
+#include "question/chart_screen.h"
 
-namespace m = zeb::material;
+namespace q = zeb::question;
 namespace s = zeb::screen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(before, s::lib().screen_base, sizeof before);
   zeb::fuzz::write_file("zebs01.g1", data, size);
   zeb::pc::script::feed("Esc x Space");
-  if (m::LOAD_GRAPH("zebs01.g1", 1 + static_cast<int>(size % 4), 7, m::GraphOptions{8, false}) !=
+  if (q::LOAD_GRAPH("zebs01.g1", 1 + static_cast<int>(size % 4), 7, q::GraphOptions{8, false}) !=
       zeb::pc::ReadStatus::kOk)
     __builtin_trap();
   // Everything but column 79 comes back as it was.
   for (int r = 0; r < 25; ++r)
     if (std::memcmp(before + zeb::pc::cell_offset(r, 0), s::lib().screen_base + zeb::pc::cell_offset(r, 0),
-                    zeb::pc::cell_offset(0, 79)) != 0) __builtin_trap();
+                    zeb::pc::kRowBytes - 2) != 0) __builtin_trap();
   return 0;
 }

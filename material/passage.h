@@ -1,5 +1,5 @@
-// Passage files zebs01.p1 - zebs07.p1, the passage window (slot 7), its
-// one-line scroll steps and the full-screen view in window 4.
+// Passage files zebs01.p1 - zebs07.p1, what the passage window shows of
+// them, and the steps of the full-screen view's pages.
 #pragma once
 #include <cstdint>
 
@@ -10,8 +10,6 @@ namespace zeb::material {
 constexpr int kPassageSlots = 80;
 constexpr int kPassageSlotBytes = 72;
 constexpr int kPassageMaxLines = 79;
-constexpr int kPassageWindow = 7;
-constexpr int kViewWindow = 4;
 
 extern const char* const kPassageFileNames[8];  // index 0: blanks
 
@@ -37,16 +35,6 @@ struct PassageState {
 };
 
 [[nodiscard]] pc::ReadStatus PAR_FILE(PassageBuffer& buffer, const char* file_name);
-void show_passage(PassageState& state);
-void scroll_passage_up(PassageState& state);
-void scroll_passage_down(PassageState& state);
-void view_passage(PassageState& state);
-void draw_passage_hint(int row, int col, const char* label);
-
-// Loads and shows the question's passage when it is not the one on screen.
-// The test program loads for every number; the others skip passage 0. A
-// passage file that cannot be read is not shown: the status says why.
-[[nodiscard]] pc::ReadStatus load_passage(PassageState& state, int passage, bool test_mode);
 
 // The full view's page: lines first to end of 1..last.
 struct PassageView {

@@ -5,11 +5,10 @@
 
 #include "platform/dosfile.h"
 #include "platform/pc.h"
-#include "screen/screen.h"
 
 namespace zeb::material {
 
-using screen::read_field;
+using pc::read_field;
 
 const char* const kQuestionFileNames[5] = {"        ", "zebs01.dat", "zebs02.dat", "zebs03.dat",
                                            "zebs04.dat"};

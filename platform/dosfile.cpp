@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace zeb::pc {
 
@@ -81,6 +82,20 @@ bool TextFile::gets(char* buffer, int size) {
   }
   buffer[n] = 0;
   return n > 0;
+}
+
+int read_field(const char* line, int column) {
+  if (column < 0 || column >= static_cast<int>(std::strlen(line))) return 0;
+  const char* p = line + column;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  int value = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (value < 10000) value = value * 10 + (*p - '0');
+    ++p;
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace zeb::pc

@@ -44,4 +44,10 @@ class TextFile {
   bool error_ = false;
 };
 
+// A number of the three-column fields of the course files (help page
+// tables, question headers and index lines, the passage count): read from
+// the column on, blanks skipped, an optional sign, digits; a column past
+// the line's end reads as 0.
+int read_field(const char* line, int column);
+
 }  // namespace zeb::pc

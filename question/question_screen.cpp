@@ -4,6 +4,7 @@
 
 #include "platform/pc.h"
 #include "question/chart_screen.h"
+#include "question/passage_window.h"
 
 namespace zeb::question {
 
@@ -78,13 +79,13 @@ bool common_key(const CommonKeys& keys, uint16_t key) {
         show_chart(keys.graph, keys.number, keys.chart);
       return true;
     case pc::key::scan(pc::key::kHome):
-      material::view_passage(*keys.passage);
+      view_passage(*keys.passage);
       return true;
     case pc::key::scan(pc::key::kUp):
-      material::scroll_passage_up(*keys.passage);
+      scroll_passage_up(*keys.passage);
       return true;
     case pc::key::scan(pc::key::kDown):
-      material::scroll_passage_down(*keys.passage);
+      scroll_passage_down(*keys.passage);
       return true;
     default:
       return false;

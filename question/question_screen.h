@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "material/graph.h"
+#include "question/chart_screen.h"
 #include "material/passage.h"
 #include "material/questions.h"
 #include "screen/screen.h"
@@ -15,7 +15,9 @@ namespace zeb::question {
 constexpr int kMainWindow = 0;
 constexpr int kTextWindow = 1;
 constexpr int kHelpWindow = 4;
-constexpr int kPassageWindow = material::kPassageWindow;
+constexpr int kPassageWindow = 7;
+// The full view of the passage takes the help window's place.
+constexpr int kViewWindow = kHelpWindow;
 
 // The lines of a question program's help file.
 constexpr int kHelpLines = 49;
@@ -39,7 +41,7 @@ struct CommonKeys {
   material::PassageState* passage = nullptr;
   int graph = 0;
   int number = 0;
-  material::GraphOptions chart{};
+  GraphOptions chart{};
 };
 // F1 help page 1, F9 the question's chart (and its table), Home the full passage, Up and
 // Down a scroll step. True when the key was one of them.

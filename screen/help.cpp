@@ -24,22 +24,8 @@ const char* HelpBuffer::line(int n) const {
 
 char* HelpBuffer::slot(int n) { return data_.get() + n * kSlotBytes; }
 
-int read_field(const char* line, int column) {
-  if (column < 0 || column >= static_cast<int>(std::strlen(line))) return 0;
-  const char* p = line + column;
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-  bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
-  int value = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (value < 10000) value = value * 10 + (*p - '0');
-    ++p;
-  }
-  return negative ? -value : value;
-}
-
-int HelpBuffer::page_first(int page) const { return read_field(line(1), 3 * page); }
-int HelpBuffer::page_last(int page) const { return read_field(line(1), 27 + 3 * page); }
+int HelpBuffer::page_first(int page) const { return pc::read_field(line(1), 3 * page); }
+int HelpBuffer::page_last(int page) const { return pc::read_field(line(1), 27 + 3 * page); }
 
 pc::ReadStatus HELP_FILE(HelpBuffer& buffer, const char* file_name) {
   pc::TextFile file;

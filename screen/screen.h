@@ -121,13 +121,6 @@ void put_text_at(int row, int col, const char* text, int attr);
 void put_at(int slot, int row, int col, const char* text, int attr);
 void put_cell(int row, int col, char ch, int attr);
 
-
-// A number of the three-column fields of the course files (help page
-// tables, question headers and index lines, the passage count): read from
-// the column on, blanks skipped, an optional sign, digits; a column past
-// the line's end reads as 0.
-int read_field(const char* line, int column);
-
 // ---- Help ----
 class HelpBuffer {
  public:

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "material/exam_record.h"
-#include "material/graph.h"
 #include "material/history.h"
 #include "material/passage.h"
 #include "material/questions.h"
 #include "material/score_file.h"
 #include "platform/pc.h"
+#include "question/passage_window.h"
 #include "question/question_screen.h"
 #include "screen/screen.h"
 #include "test_mode/exam_tools.h"
@@ -21,6 +21,10 @@ using namespace zeb::screen;
 using namespace zeb::material;
 using question::kMainWindow;
 using question::kTextWindow;
+using question::kPassageWindow;
+using question::GraphOptions;
+using question::load_passage;
+using question::draw_passage_hint;
 namespace attr = pc::attr;
 namespace key = pc::key;
 

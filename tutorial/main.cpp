@@ -3,6 +3,7 @@
 #include "material/history.h"
 #include "platform/command_line.h"
 #include "platform/pc.h"
+#include "question/passage_window.h"
 #include "tutorial/tutorial.h"
 
 using namespace zeb;
@@ -53,8 +54,8 @@ void zeb::tutorial::draw_frame_screen(const char* title) {
   MAKE_WINDOW(kStatusWindow, " SESSION STATUS ", 14, 10, 24, 62, 1);
   MAKE_WINDOW(kGraphWindow, "", 0, 0, 24, 78, 0);
   question::show_question_frame("  <ESC> EXIT :  <F1> HELP :  <F8> STATUS ");
-  material::draw_passage_hint(24, 41, ":  PASSAGE| Line");
-  show_window(material::kPassageWindow, 1);
+  question::draw_passage_hint(24, 41, ":  PASSAGE| Line");
+  show_window(question::kPassageWindow, 1);
 }
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "material/graph.h"
 #include "platform/pc.h"
+#include "question/passage_window.h"
 #include "tutorial/tutorial.h"
 
 namespace zeb::tutorial {
@@ -324,10 +324,10 @@ int run_tutorial_question(Tutorial& t, int header_line) {
   const QuestionHeader& h = q.header;
   q.blocks = material::block_ranges(header_line, h);
   q.common = question::CommonKeys{&t.help, &t.passage, h.graph, h.number,
-                                  material::GraphOptions{kGraphWindow, true}};
+                                  question::GraphOptions{kGraphWindow, true}};
   q.count = topic_count(t, h);
 
-  screen::check_read(material::load_passage(t.passage, h.passage, false), "PAR_FILE");
+  screen::check_read(question::load_passage(t.passage, h.passage, false), "PAR_FILE");
   question::draw_question_header(h, t.scores.student_name, question::HeaderStyle::kWithTopic);
   if (q.count) ++q.count->questions_shown;
 

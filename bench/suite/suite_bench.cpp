@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace fs = std::filesystem;
 using zeb::bench::cpu_ns;

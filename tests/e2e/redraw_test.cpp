@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/terminal/tmux_harness.h"
 
 namespace {

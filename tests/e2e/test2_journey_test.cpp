@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/journey.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/terminal/tmux_harness.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/support/journey.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/support/shell.h"
 #include "tests/terminal/tmux_harness.h"
 

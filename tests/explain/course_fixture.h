@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/support/course_fixture.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace zeb::testing::explain {
 

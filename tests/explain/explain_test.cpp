@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/explain/course_fixture.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace zeb::testing::explain {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/terminal/tmux_harness.h"
 
 namespace {

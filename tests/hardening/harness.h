@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace zeb::testing {
 

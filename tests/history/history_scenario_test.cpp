@@ -11,7 +11,7 @@
 #include "material/answer_key.h"
 #include "material/exam_record.h"
 #include "material/history.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace zeb::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "material/history.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/terminal/tmux_harness.h"
 
 namespace zeb::testing {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/support/shell.h"
 
 namespace fs = std::filesystem;

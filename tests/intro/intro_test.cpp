@@ -5,7 +5,7 @@
 #include <string>
 
 #include "intro/pages.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace {
 

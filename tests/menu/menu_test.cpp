@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/support/shell.h"
 #include "tests/terminal/tmux_harness.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/explain/course_fixture.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/tutorial/course_fixture.h"
 
 namespace zeb::testing {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "material/chart_table.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/support/shell.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace zeb::testing::score {
 

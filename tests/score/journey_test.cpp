@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "tests/score/fixtures.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/terminal/tmux_harness.h"
 
 namespace zeb::testing::score {

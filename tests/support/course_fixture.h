@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace zeb::testing {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/terminal/tmux_harness.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/course_fixture.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 namespace zeb::testing {
 

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/terminal/tmux_harness.h"
 
 namespace {

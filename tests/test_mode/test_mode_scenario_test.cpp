@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/test_mode/course_fixture.h"
 
 namespace zeb::testing {

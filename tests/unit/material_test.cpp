@@ -10,13 +10,25 @@
 #include "material/passage.h"
 #include "material/questions.h"
 #include "platform/pc.h"
+#include "question/chart_screen.h"
+#include "question/passage_window.h"
+#include "question/question_screen.h"
 #include "screen/screen.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/unit/subprocess.h"
 
 namespace zeb::material {
 namespace {
 
+using question::GraphOptions;
+using question::kPassageWindow;
+using question::kViewWindow;
+using question::LOAD_GRAPH;
+using question::load_passage;
+using question::scroll_passage_down;
+using question::scroll_passage_up;
+using question::show_passage;
+using question::view_passage;
 using zeb::testing::run_in_child;
 using zeb::testing::ScratchDir;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "screen/screen.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/unit/subprocess.h"
 
 namespace zeb::material {

@@ -6,7 +6,7 @@
 
 #include "platform/pc.h"
 #include "screen/screen.h"
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 #include "tests/unit/subprocess.h"
 
 namespace zeb::screen {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scenario.h"
-#include "tools/screens/psf.h"
+#include "script_runner/script_runner.h"
+#include "fonts/psf.h"
 
 namespace {
 

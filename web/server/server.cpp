@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "console/web_frames.h"
-#include "tools/screens/psf.h"
+#include "fonts/psf.h"
 #include "web/server/http_util.h"
 #include "web/server/roster.h"
 

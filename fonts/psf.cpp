@@ -1,4 +1,4 @@
-#include "tools/screens/psf.h"
+#include "fonts/psf.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/scenario.h"
+#include "script_runner/script_runner.h"
 
 #include <fcntl.h>
 #include <signal.h>
