@@ -12,7 +12,7 @@
 #include "material/answer_key.h"
 #include "material/extra_time.h"
 #include "material/score_file.h"
-#include "menu/test_card.h"
+#include "menu/course_card.h"
 #include "platform/pc.h"
 
 namespace zeb::menu {

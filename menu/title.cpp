@@ -5,7 +5,7 @@
 #include <string>
 
 #include "menu/menu.h"
-#include "menu/test_card.h"
+#include "menu/course_card.h"
 #include "menu/title_text.h"
 #include "platform/dosfile.h"
 #include "platform/pc.h"

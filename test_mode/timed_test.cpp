@@ -1,4 +1,4 @@
-#include "test_mode/test_mode.h"
+#include "test_mode/timed_test.h"
 
 #include <cstdio>
 #include <memory>

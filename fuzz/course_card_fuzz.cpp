@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "menu/test_card.h"
+#include "menu/course_card.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zeb::menu::TestCard card =

@@ -1,4 +1,4 @@
-#include "menu/test_card.h"
+#include "menu/course_card.h"
 
 #include <cstdio>
 
