@@ -402,6 +402,16 @@ TEST_F(Installed, ClassTakesItsTestAndAStudentTheirOwn) {
   expect_prepared(klass / "ann", tree(), 2);
   expect_prepared(klass / "ben", tree(), 3);
   const std::string bens = read_text_file(klass / "ben/ss_zeb.dat");
+  // The teacher's page names each student's test, from the tool it runs in
+  // the student's directory.
+  for (const auto& [id, test] : {std::pair{"ann", "TEST #2"}, std::pair{"ben", "TEST #3"}}) {
+    std::string row;
+    EXPECT_EQ(shell("cd " + shell_quote(klass / id) + " && " + shell_quote(tree().programs() / "zeb_progress"), &row),
+              0);
+    EXPECT_EQ(row, std::string("NEW STUDENT\t") + test + ": nothing started\t0 of 40\t0 (0.0%)\t0 of 15 (0.0%)\t" +
+                       "0 of 18 (0.0%)\t0 of 7 (0.0%)\n")
+        << id;
+  }
 
   write_text_file(klass / "tests", "ben 2\n");
   std::tie(status, err) = serve(2);

@@ -2,8 +2,10 @@
 // teacher's page: tab-separated name on the suite, status, questions
 // answered, questions correct, and the three topics' results. It reads the
 // score file and the topic file with the suite's own readers and scoring.
+// The status of a later test's directory starts with the test's name.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "console/choose.h"
@@ -25,6 +27,16 @@ const char* status_text(int status) {
   return "unknown";
 }
 
+// The name on the first line of the directory's test card; none for the
+// first test, which has no card.
+std::string test_name() {
+  std::ifstream card("zebtest.dat", std::ios::binary);
+  std::string name;
+  if (!card || !std::getline(card, name)) return "";
+  if (!name.empty() && name.back() == '\r') name.pop_back();
+  return name;
+}
+
 }  // namespace
 
 int main() {
@@ -42,7 +54,9 @@ int main() {
   for (int16_t a : record.answers) answered += a >= 1 && a <= 4;
   std::string name = record.student_name;
   while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-  std::string out = name + "\t" + status_text(record.status) + "\t" +
+  std::string status = status_text(record.status);
+  if (const std::string test = test_name(); !test.empty()) status = test + ": " + status;
+  std::string out = name + "\t" + status + "\t" +
                     std::to_string(answered) + " of 40\t" + std::to_string(totals.correct) + " (" +
                     zeb::score::format_percent(zeb::score::overall_percent(totals.correct), 1) + "%)";
   for (int t = 1; t <= zeb::score::kShownTopics; ++t) {
