@@ -57,12 +57,18 @@ class StopOnce {
 
 // The waits of a console whose keys come into a queue while `wait(ns)`
 // sleeps at most that long (negative: no limit); a stop signal is acted on
-// before each look.
-template <class Wait>
-uint16_t next_key(std::deque<uint16_t>& keys, StopOnce& stop, Wait wait) {
+// before each look. `poll()` fetches what came in without sleeping, and
+// keys count only while `ready()` (the terminal's window is big enough).
+inline void nothing_to_poll() {}
+inline bool always_ready() { return true; }
+
+template <class Wait, class Poll = void (*)(), class Ready = bool (*)()>
+uint16_t next_key(std::deque<uint16_t>& keys, StopOnce& stop, Wait wait, Poll poll = nothing_to_poll,
+                  Ready ready = always_ready) {
   for (;;) {
     stop.act();
-    if (!keys.empty()) {
+    poll();
+    if (ready() && !keys.empty()) {
       uint16_t k = keys.front();
       keys.pop_front();
       return k;
@@ -72,12 +78,14 @@ uint16_t next_key(std::deque<uint16_t>& keys, StopOnce& stop, Wait wait) {
 }
 
 // Whether a key is there, or comes by the next whole second.
-template <class Wait>
-bool key_by_next_second(const std::deque<uint16_t>& keys, StopOnce& stop, Wait wait) {
+template <class Wait, class Poll = void (*)(), class Ready = bool (*)()>
+bool key_by_next_second(const std::deque<uint16_t>& keys, StopOnce& stop, Wait wait,
+                        Poll poll = nothing_to_poll, Ready ready = always_ready) {
   int64_t deadline = next_second_ns();
   for (;;) {
     stop.act();
-    if (!keys.empty()) return true;
+    poll();
+    if (ready() && !keys.empty()) return true;
     int64_t now = monotonic_ns();
     if (now >= deadline) return false;
     wait(deadline - now);
@@ -85,10 +93,11 @@ bool key_by_next_second(const std::deque<uint16_t>& keys, StopOnce& stop, Wait w
 }
 
 // Until the monotonic time `deadline` (ns); keys that come stay queued.
-template <class Wait>
-void sleep_until_ns(int64_t deadline, StopOnce& stop, Wait wait) {
+template <class Wait, class Poll = void (*)()>
+void sleep_until_ns(int64_t deadline, StopOnce& stop, Wait wait, Poll poll = nothing_to_poll) {
   for (;;) {
     stop.act();
+    poll();
     int64_t now = monotonic_ns();
     if (now >= deadline) return;
     wait(deadline - now);

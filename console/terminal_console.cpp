@@ -76,8 +76,6 @@ void on_crash(int sig) {
   raise(sig);
 }
 
-using live::monotonic_ns;
-
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && v[0] != '\0';
@@ -149,6 +147,25 @@ void append_merged_sgr(std::string& out, const std::vector<std::string>& parts) 
 }
 
 class TerminalConsole final : public Console {
+  // The three parts of the live console's waits: a sleep, a look at what
+  // curses has read, and whether keys count (not while the notice hides
+  // the screen, when the program sees none).
+  struct Waiter {
+    TerminalConsole* console;
+    void operator()(int64_t ns) const { console->wait_input(ns); }
+  };
+  struct Poller {
+    TerminalConsole* console;
+    void operator()() const { console->drain(); }
+  };
+  struct KeysCount {
+    TerminalConsole* console;
+    bool operator()() const { return !console->too_small(); }
+  };
+  Waiter waiter() { return {this}; }
+  Poller poller() { return {this}; }
+  KeysCount keys_count() { return {this}; }
+
  public:
   TerminalConsole() {
     std::setlocale(LC_CTYPE, "");
@@ -223,32 +240,14 @@ class TerminalConsole final : public Console {
     // key already typed is read at once, with the screen as it is.
     if (too_small() || keys_.empty()) cursor_wanted_ = true;
     present();
-    for (;;) {
-      stop_.act();
-      drain();
-      if (!too_small() && !keys_.empty()) {
-        uint16_t k = keys_.front();
-        keys_.pop_front();
-        return k;
-      }
-      wait_input(-1);
-    }
+    return live::next_key(keys_, stop_, waiter(), poller(), keys_count());
   }
 
   bool key_waiting() override {
     // A program that polls, as the test's clock does, shows no cursor.
     cursor_wanted_ = false;
     present();
-    int64_t deadline = live::next_second_ns();
-    for (;;) {
-      stop_.act();
-      drain();
-      // While the notice hides the screen the program sees no keys.
-      if (!too_small() && !keys_.empty()) return true;
-      int64_t now = monotonic_ns();
-      if (now >= deadline) return false;
-      wait_input(deadline - now);
-    }
+    return live::key_by_next_second(keys_, stop_, waiter(), poller(), keys_count());
   }
 
   uint32_t clock_seconds() override {
@@ -258,14 +257,8 @@ class TerminalConsole final : public Console {
   void sleep_until(uint32_t second) override {
     cursor_wanted_ = false;
     present();
-    int64_t deadline = live::deadline_ns(second, clock_base_);
-    for (;;) {
-      stop_.act();
-      drain();  // keys pressed meanwhile stay queued for read_key
-      int64_t now = monotonic_ns();
-      if (now >= deadline) return;
-      wait_input(deadline - now);
-    }
+    // Keys pressed meanwhile stay queued for read_key.
+    live::sleep_until_ns(live::deadline_ns(second, clock_base_), stop_, waiter(), poller());
   }
 
   void present() override {
