@@ -173,7 +173,6 @@ class ReaderConsole final : public Console {
   int start_mode() override { return keys_->start_mode(); }
   bool mono() override { return keys_->mono(); }
   bool graphics_available() override { return keys_->graphics_available(); }
-  int printer_status_override() override { return keys_->printer_status_override(); }
 
   uint16_t read_key() override {
     present();

@@ -161,9 +161,9 @@ class ScriptedConsole final : public Console {
   ScriptedConsole()
       : start_mode_(env_int("ZEB_VIDEO_MODE", 3)),
         graphics_(env_int("ZEB_GRAPHICS", 1) != 0),
-        printer_(env_int("ZEB_PRINTER_STATUS", -1)),
         clock_(static_cast<uint32_t>(env_int("ZEB_CLOCK_START", 36000))) {
     g_active = this;
+    machine().printer_status_override = env_int("ZEB_PRINTER_STATUS", -1);
   }
   ~ScriptedConsole() override {
     if (g_active == this) g_active = nullptr;
@@ -188,7 +188,6 @@ class ScriptedConsole final : public Console {
   int start_mode() override { return start_mode_; }
   bool mono() override { return start_mode_ == 7; }
   bool graphics_available() override { return graphics_; }
-  int printer_status_override() override { return printer_; }
 
   uint16_t read_key() override {
     for (;;) {
@@ -336,7 +335,6 @@ class ScriptedConsole final : public Console {
 
   int start_mode_;
   bool graphics_;
-  int printer_;
   uint32_t clock_;
   uint32_t seconds_due_ = 0;
   std::deque<uint16_t> pending_;

@@ -355,7 +355,7 @@ void sleep_until(uint32_t second) {
 // screen as it stands (the score program's printing notice).
 uint8_t printer_status() {
   g_console->present();
-  int forced = g_console->printer_status_override();
+  int forced = g_machine.printer_status_override;
   if (forced >= 0) return static_cast<uint8_t>(forced);
   uint8_t status = printer::status();
   handle_stop_if_requested();  // a stop signal ended a question to the printer

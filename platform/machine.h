@@ -25,6 +25,8 @@ struct Machine {
   int cursor_start = 6;
   int cursor_end = 7;
   std::string program = "zeb";
+  // A printer status the scripted console fixes for tests; -1: none.
+  int printer_status_override = -1;
 };
 
 Machine& machine();
@@ -52,8 +54,6 @@ class Console {
   // The local date and time as seconds since 1970 in local time (so that
   // gmtime of it gives the wall clock's fields).
   virtual int64_t local_seconds();
-  // Printer status override (the scripted console's setting); -1 = none.
-  virtual int printer_status_override() { return -1; }
 
   // Shows the machine now (called at waits and at exit).
   virtual void present() = 0;
