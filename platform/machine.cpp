@@ -27,6 +27,10 @@ namespace {
 
 Machine g_machine;
 std::unique_ptr<Console> g_console;
+// The console by role.
+KeysAndClock& keys() { return *g_console; }
+Presentation& display() { return *g_console; }
+ChildHandOver& hand_over() { return *g_console; }
 void (*g_stop_hook)() = nullptr;
 volatile pid_t g_child = 0;
 
@@ -158,8 +162,6 @@ void teletype_text(unsigned char ch) {
 }  // namespace
 
 Machine& machine() { return g_machine; }
-Console& console() { return *g_console; }
-void set_console(std::unique_ptr<Console> c) { g_console = std::move(c); }
 
 uint16_t key::from_ascii(unsigned char ch) {
   // Scan codes of the US keyboard for the characters a student can type.
@@ -296,7 +298,7 @@ void teletype(std::string_view text) {
 // ---- Graphics library ----
 
 bool graphics_set_mode4() {
-  if (!g_console->graphics_available()) return false;
+  if (!display().graphics_available()) return false;
   set_mode(4);
   return true;
 }
@@ -308,21 +310,21 @@ void graphics_set_default_mode() { set_mode(g_machine.start_mode); }
 uint16_t read_key() {
   for (;;) {
     handle_stop_if_requested();
-    uint16_t k = g_console->read_key();
+    uint16_t k = keys().read_key();
     if (k != 0) return k;
   }
 }
 
 bool key_waiting() {
   handle_stop_if_requested();
-  bool waiting = g_console->key_waiting();
+  bool waiting = keys().key_waiting();
   handle_stop_if_requested();
   return waiting;
 }
 
-uint32_t clock_seconds() { return g_console->clock_seconds(); }
+uint32_t clock_seconds() { return keys().clock_seconds(); }
 
-int64_t Console::local_seconds() {
+int64_t KeysAndClock::local_seconds() {
   time_t now = time(nullptr);
   struct tm local {};
   if (localtime_r(&now, &local) == nullptr) return static_cast<int64_t>(now);
@@ -330,7 +332,7 @@ int64_t Console::local_seconds() {
 }
 
 DateTime date_time() {
-  time_t t = static_cast<time_t>(g_console->local_seconds());
+  time_t t = static_cast<time_t>(keys().local_seconds());
   struct tm fields {};
   DateTime d;
   if (gmtime_r(&t, &fields) == nullptr) return d;
@@ -345,7 +347,7 @@ DateTime date_time() {
 
 void sleep_until(uint32_t second) {
   handle_stop_if_requested();
-  g_console->sleep_until(second);
+  keys().sleep_until(second);
   handle_stop_if_requested();
 }
 
@@ -354,7 +356,7 @@ void sleep_until(uint32_t second) {
 // Waiting for the printer is a wait like any other: the student sees the
 // screen as it stands (the score program's printing notice).
 uint8_t printer_status() {
-  g_console->present();
+  display().present();
   int forced = g_machine.printer_status_override;
   if (forced >= 0) return static_cast<uint8_t>(forced);
   uint8_t status = printer::status();
@@ -363,14 +365,14 @@ uint8_t printer_status() {
 }
 
 bool printer_write(std::string_view bytes) {
-  g_console->present();
+  display().present();
   bool written = printer::write(bytes);
   handle_stop_if_requested();  // a stop signal ended the wait for the printer
   return written;
 }
 
 bool printer_end_job() {
-  g_console->present();
+  display().present();
   bool whole = printer::end_job();
   handle_stop_if_requested();  // a stop signal ended the wait for the command
   return whole;
@@ -408,11 +410,11 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
   } else {
     child.env.emplace_back(kLockFdVariable, std::nullopt);
   }
-  g_console->suspend();
-  g_console->prepare_child(child);
+  hand_over().suspend();
+  hand_over().prepare_child(child);
   Spawned started = spawn(child);
   if (started.pid < 0) {
-    g_console->resume();
+    hand_over().resume();
     if (error) *error = started.error;
     return -1;
   }
@@ -434,7 +436,7 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
     }
   }
   g_child = 0;
-  g_console->resume();
+  hand_over().resume();
   handle_stop_if_requested();
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
@@ -467,9 +469,9 @@ void handle_stop_if_requested() {
 
 void exit_program(int code, std::string_view stdout_text) {
   if (g_console) {
-    g_console->present();
-    g_console->shutdown(code);
-    if (stdout_text.empty()) g_console->hand_back_screen();
+    display().present();
+    display().shutdown(code);
+    if (stdout_text.empty()) hand_over().hand_back_screen();
   }
   printer::close();
   if (!stdout_text.empty()) {
@@ -484,9 +486,9 @@ void boot(const char* program_name, std::unique_ptr<Console> (*make)()) {
   g_machine.program = program_name ? program_name : "zeb";
   install_stop_handlers();
   watch_parent();
-  set_console(make());
-  g_machine.mono = g_console->mono();
-  g_machine.start_mode = g_console->start_mode();
+  g_console = make();
+  g_machine.mono = display().mono();
+  g_machine.start_mode = display().start_mode();
   g_machine.mode = g_machine.start_mode;
   clear_text(0x07);
 }

@@ -34,16 +34,12 @@ Machine& machine();
 // Why a program stopped: set by the signal handlers, acted on in waits.
 extern volatile sig_atomic_t g_stop_signal;
 
-// What the terminal and the scripted console each do differently.
-class Console {
+// What a console is to the machine, one interface for each of its roles.
+
+// The keyboard and the clock: what the programs wait on.
+class KeysAndClock {
  public:
-  virtual ~Console() = default;
-
-  // The text mode the display is in when the program starts (2, 3 or 7).
-  virtual int start_mode() = 0;
-  virtual bool mono() = 0;
-  virtual bool graphics_available() = 0;
-
+  virtual ~KeysAndClock() = default;
   // Waits for a key and returns its word; shows video memory first.
   // Returns 0 when a stop signal interrupted the wait.
   virtual uint16_t read_key() = 0;
@@ -54,24 +50,38 @@ class Console {
   // The local date and time as seconds since 1970 in local time (so that
   // gmtime of it gives the wall clock's fields).
   virtual int64_t local_seconds();
+};
 
+// The display that shows video memory.
+class Presentation {
+ public:
+  virtual ~Presentation() = default;
+  // The text mode the display is in when the program starts (2, 3 or 7).
+  virtual int start_mode() = 0;
+  virtual bool mono() = 0;
+  virtual bool graphics_available() = 0;
   // Shows the machine now (called at waits and at exit).
   virtual void present() = 0;
-  // Around a child program: give the terminal away, then take it back.
+  // Restores the display for good (exit, fatal error, signals).
+  virtual void shutdown(int exit_code) = 0;
+};
+
+// The display lent to a program this one starts, and to its parent.
+class ChildHandOver {
+ public:
+  virtual ~ChildHandOver() = default;
+  // Around a child program: give the display away, then take it back.
   virtual void suspend() = 0;
   virtual void resume() = 0;
-  // Restores the terminal for good (exit, fatal error, signals).
-  virtual void shutdown(int exit_code) = 0;
+  // What a child needs to share this display: environment changes and
+  // descriptors, added to how it is started (called after suspend).
+  virtual void prepare_child(SpawnSpec& /*child*/) {}
   // After shutdown, when nothing more goes to the display: the program
   // that started this one may take the screen as it stands.
   virtual void hand_back_screen() {}
-  // What a child needs to share this display: environment changes and
-  // descriptors, added to how it is started.
-  virtual void prepare_child(SpawnSpec& /*child*/) {}
 };
 
-Console& console();
-void set_console(std::unique_ptr<Console> c);
+class Console : public KeysAndClock, public Presentation, public ChildHandOver {};
 
 // Starts the machine on the console `make` makes (console/choose.h picks
 // it). It is made after the machine's own signal handlers are in, so that
