@@ -33,6 +33,7 @@
 #include <curses.h>
 
 #include "console/cell_handover.h"
+#include "console/cell_styles.h"
 #include "console/child_terminfo.h"
 #include "console/choose.h"
 #include "console/glyphs.h"
