@@ -319,6 +319,8 @@ class TerminalConsole final : public Console {
       reset_shell_mode();
     } else {
       endwin();
+      std::fflush(out_);
+      to_bottom_line();
     }
     std::fflush(out_);
     // The child must be reachable by the stop signals the parent forwards.
@@ -353,6 +355,7 @@ class TerminalConsole final : public Console {
     curs_set(1);
     endwin();
     std::fflush(out_);
+    if (has_smcup_) to_bottom_line();
     restore_signals();
     if (terminfo_temporary_ && !terminfo_dir_.empty()) {
       std::error_code ec;
@@ -568,6 +571,13 @@ class TerminalConsole final : public Console {
     send_out();
     mvcur(LINES - 1, 0, LINES - 1, 0);
     forget_terminal_state();
+  }
+
+  // Off the alternate screen, the cursor goes to the bottom line, where the
+  // shell's next line then comes.
+  void to_bottom_line() {
+    out_text_ = terminfo_param_cached(cup_, LINES - 1, 0);
+    send_out();
   }
 
   // The cells as the terminal shows them, for the program that draws on it
