@@ -272,6 +272,7 @@ void handover_figures() {
     setenv("TERM", "tmux-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("ZEB_CONSOLE");
+    setenv("ZEB_TEST_SKIP_LOGO_WAIT", "1", 1);  // the menu at the Space
     if (chdir(dir.c_str()) != 0) _exit(126);
     execl("./zeb_menu", "zeb_menu", static_cast<char*>(nullptr));
     _exit(127);
