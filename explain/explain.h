@@ -15,6 +15,8 @@ namespace zeb::explain {
 constexpr int kExplanationWindow = 2;
 constexpr int kBoundaryWindow = 3;
 constexpr int kSummaryWindow = 5;
+// The options take the slot the other programs' chart window has; the
+// chart and the search notice open full-screen in slot 9.
 constexpr int kOptionWindow = 8;
 constexpr int kSearchWindow = 9;
 
@@ -24,17 +26,15 @@ enum ReviewFilter : int16_t {
   REVIEW_INCORRECT = 2,
 };
 
-// Results of the question screen.
-constexpr int kResultOptions = -99;   // Escape: back to the options
-constexpr int kResultNext = -98;      // Space
-constexpr int kResultPrevious = -97;  // F3
-
-// A question file that cannot be read ends the program with the reader's report.
-inline void question_file_failed(pc::ReadStatus status) { screen::check_read(status, "READ_FILE"); }
+// Where the walk goes: what the review screen ended with (Escape back to
+// the options, Space on, F3 back), or what the filter test found (a
+// question that passes; a whole-course search that found none). kNone is
+// the direction of a search not yet given one, which goes on.
+enum class Step { kNone, kOptions, kNext, kPrevious, kPasses, kNoIncorrect, kNoCorrect };
 
 // Everything the program keeps for its run.
 struct Program {
-  Program() : cursor(questions, material::ReadFileOptions{nullptr, true}, question_file_failed) {}
+  Program() : cursor(questions, material::ReadFileOptions{nullptr, true}, question::question_file_failed) {}
   material::ScoreRecord record;
   material::QuestionFile questions;
   material::PassageState passage;
@@ -43,7 +43,7 @@ struct Program {
   material::CourseCursor cursor;
 
   int16_t review_filter = REVIEW_ALL;
-  int search_direction = 0;
+  Step search_direction = Step::kNone;
   // Counted as int: an endless walk between the two ends of the course
   // must not wrap round to 40 again.
   long passed_correct = 0;
@@ -59,7 +59,7 @@ int answer_of(const material::ScoreRecord& record, int number);
 [[noreturn]] void run_option_loop(Program& prog);
 
 // The review screen of the question whose header is on `start_line`:
-// kResultOptions, kResultNext or kResultPrevious.
-int review_question(Program& prog, int start_line);
+// Step::kOptions, kNext or kPrevious.
+Step review_question(Program& prog, int start_line);
 
 }  // namespace zeb::explain

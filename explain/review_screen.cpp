@@ -22,14 +22,8 @@ namespace {
 // The explanation line of a question with no chosen answer: READ_FILE
 // puts "skipped" there.
 constexpr int kSkippedLine = 2;
-// The explanation window ends above the summary; a top above the passage
-// window's bottom frame lies over the rows the passage scroll moves.
+// The explanation window ends above the summary.
 constexpr int kExplanationBottom = 19;
-constexpr int kBelowPassageRow = 10;
-
-// Keys the screen keeps for itself before it returns a result.
-constexpr int kToggleExplanation = 99;  // F5
-constexpr int kToggleSummary = 98;      // F6
 
 constexpr const char* kChoiceTexts[9] = {"skipped", " A ", " B ", " C ", " D ",
                                          " F ",     " G ", " H ", " J "};
@@ -50,9 +44,9 @@ bool has_choice(int code) { return code >= 1 && code <= 4; }
 
 // The summary's text of an answer code: " A " ... " J ", "skipped" for
 // no answer.
-const char* choice_text(int code, int letter_set) {
+const char* choice_text(int code, material::LetterSet set) {
   if (!has_choice(code)) return kChoiceTexts[0];
-  return kChoiceTexts[code + 4 * (letter_set == 1 ? 1 : 0)];
+  return kChoiceTexts[code + 4 * material::set_index(set)];
 }
 
 int choice_lines_of(const QuestionScreen& q, int code) {
@@ -100,7 +94,7 @@ void toggle_explanation(const Program& prog, QuestionScreen& q) {
 // The student's choice and the best answer, green when they are one and
 // red when not, with a word that says the same.
 void show_choice_summary(const QuestionScreen& q) {
-  const int letter_set = q.header.letter_set;
+  const material::LetterSet letter_set = q.header.letter_set;
   screen::clear_window(kSummaryWindow);
   const int colour = q.answer == q.best ? attr::kLightGreen : attr::kLightRed;
   if (has_choice(q.answer)) {
@@ -129,23 +123,31 @@ void toggle_summary(QuestionScreen& q) {
 // Up and Down first take a high explanation window down: the passage
 // window lies under it.
 void clear_passage_for_scroll(QuestionScreen& q) {
-  if (!q.explanation_shown || q.explanation_top >= kBelowPassageRow) return;
+  if (!q.explanation_shown || q.explanation_top >= question::kBelowPassageRow) return;
   screen::hide_window(kExplanationWindow, 1);
   q.explanation_shown = false;
 }
 
-int wait_review_key(Program& prog, QuestionScreen& q) {
+// The keys of the review screen until one that leaves it; F5 and F6 show
+// and hide the explanation and the choice summary on the way.
+Step wait_review_key(Program& prog, QuestionScreen& q) {
   const question::CommonKeys common{&prog.help, &prog.passage, q.header.graph, q.header.number,
                                     question::GraphOptions{kSearchWindow, true}};
   for (;;) {
     const uint16_t word = screen::WINDOW_GETCHE(kMainWindow);
     const uint8_t ascii = key::ascii(word);
-    if (ascii == key::ascii(key::kEscape)) return kResultOptions;
-    if (ascii == key::ascii(key::kSpace)) return kResultNext;
+    if (ascii == key::ascii(key::kEscape)) return Step::kOptions;
+    if (ascii == key::ascii(key::kSpace)) return Step::kNext;
     if (ascii != 0) continue;
-    if (word == key::kF3) return kResultPrevious;
-    if (word == key::kF5) return kToggleExplanation;
-    if (word == key::kF6) return kToggleSummary;
+    if (word == key::kF3) return Step::kPrevious;
+    if (word == key::kF5) {
+      toggle_explanation(prog, q);
+      continue;
+    }
+    if (word == key::kF6) {
+      toggle_summary(q);
+      continue;
+    }
     if (word == key::kUp || word == key::kDown) clear_passage_for_scroll(q);
     question::common_key(common, word);
   }
@@ -158,7 +160,7 @@ int answer_of(const material::ScoreRecord& record, int number) {
   return record.answers[number - 1];
 }
 
-int review_question(Program& prog, int start_line) {
+Step review_question(Program& prog, int start_line) {
   QuestionScreen q;
   q.header = material::decode_header(prog.questions.buffer.line(start_line));
   q.blocks = material::block_ranges(start_line, q.header);
@@ -186,17 +188,7 @@ int review_question(Program& prog, int start_line) {
   screen::show_window(kSummaryWindow, 4);
   show_choice_summary(q);
 
-  int result = 0;
-  for (;;) {
-    result = wait_review_key(prog, q);
-    if (result == kToggleExplanation) {
-      toggle_explanation(prog, q);
-    } else if (result == kToggleSummary) {
-      toggle_summary(q);
-    } else {
-      break;
-    }
-  }
+  const Step result = wait_review_key(prog, q);
   if (q.explanation_shown) screen::hide_window(kExplanationWindow, 1);
   screen::hide_window(kSummaryWindow, 0);
   return result;

@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kFirstQuestionMessage = 2, kLastQuestionMessage = 3;
 
-// Results of the filter test: a whole-course search that found nothing,
-// and a question that passes (no search direction ever takes that value).
-constexpr int kNoIncorrect = -101;
-constexpr int kNoCorrect = -102;
-constexpr int kPasses = 1;
-
 constexpr const char kExitLine[] = "             <ESC> EXIT";
 
 // Scan code of an extended key, 0 for keys with an ASCII code.
@@ -53,7 +47,7 @@ uint8_t show_boundary_message(int message) {
 
 // A boundary message ends the review on Escape; the search screen, when a
 // search had it up, goes with it.
-bool boundary_continues(Program& prog, int message, int direction_on_space) {
+bool boundary_continues(Program& prog, int message, Step direction_on_space) {
   if (show_boundary_message(message) == key::ascii(key::kEscape)) {
     screen::hide_window(kSearchWindow, 0);
     return false;
@@ -65,19 +59,19 @@ bool boundary_continues(Program& prog, int message, int direction_on_space) {
 // Each step returns false when the student left the review at a boundary.
 bool forward_step(Program& prog) {
   material::CourseCursor& cursor = prog.cursor;
-  if (!cursor.next()) return boundary_continues(prog, kLastQuestionMessage, kResultPrevious);
+  if (!cursor.next()) return boundary_continues(prog, kLastQuestionMessage, Step::kPrevious);
   // A damaged fourth file may hold no question at all; there is none
   // before its first to step back to.
   if (cursor.past_last_question() && cursor.position() > 0) {
     cursor.previous();
-    return boundary_continues(prog, kLastQuestionMessage, kResultPrevious);
+    return boundary_continues(prog, kLastQuestionMessage, Step::kPrevious);
   }
   return true;
 }
 
 bool backward_step(Program& prog) {
   if (prog.cursor.previous()) return true;
-  return boundary_continues(prog, kFirstQuestionMessage, kResultNext);
+  return boundary_continues(prog, kFirstQuestionMessage, Step::kNext);
 }
 
 void choose_review_filter(Program& prog) {
@@ -86,9 +80,9 @@ void choose_review_filter(Program& prog) {
   put_at(kOptionWindow, 1, 0, "   F1 to Examine ALL Answers      ", attr::kNormal);
   put_at(kOptionWindow, 4, 0, "   F3 to Examine CORRECT Answers  ", attr::kNormal);
   put_at(kOptionWindow, 7, 0, "   F5 to Examine INCORRECT Answers", attr::kNormal);
-  if (prog.search_direction == kNoIncorrect) {
+  if (prog.search_direction == Step::kNoIncorrect) {
     put_at(kOptionWindow, 11, 0, "           NO MATCHES FOUND", attr::kMagenta);
-    prog.search_direction = 0;
+    prog.search_direction = Step::kNone;
   }
   put_at(kOptionWindow, 12, 0, kExitLine, attr::kNormal);
   for (;;) {
@@ -123,7 +117,7 @@ int choose_start_point() {
   return (file - 1) * material::kQuestionsPerFile + 1;
 }
 
-int filter_test(Program& prog) {
+Step filter_test(Program& prog) {
   material::QuestionHeader header = material::decode_header(prog.questions.buffer.line(prog.cursor.header_line()));
   int answer = answer_of(prog.record, header.number);
   bool searching = prog.review_filter != REVIEW_ALL;
@@ -141,35 +135,35 @@ int filter_test(Program& prog) {
   if (header.number == material::kQuestions) {
     if (prog.passed_correct == material::kQuestions && prog.review_filter == REVIEW_INCORRECT) {
       screen::hide_window(kSearchWindow, 0);
-      return kNoIncorrect;
+      return Step::kNoIncorrect;
     }
     if (prog.passed_other == material::kQuestions && prog.review_filter == REVIEW_CORRECT) {
       screen::hide_window(kSearchWindow, 0);
-      return kNoCorrect;
+      return Step::kNoCorrect;
     }
   }
   if (!passes_filter(prog.review_filter, answer, header.best_answer)) return prog.search_direction;
   if (searching) screen::hide_window(kSearchWindow, 0);
   prog.passed_correct = 0;
   prog.passed_other = 0;
-  return kPasses;
+  return Step::kPasses;
 }
 
 void review_loop(Program& prog) {
   for (;;) {
-    int r = filter_test(prog);
-    if (r == kPasses) r = review_question(prog, prog.cursor.header_line());
-    if (r == kResultOptions) return;
-    if (r == kNoIncorrect || r == kNoCorrect) {
-      prog.search_direction = kNoIncorrect;
+    Step r = filter_test(prog);
+    if (r == Step::kPasses) r = review_question(prog, prog.cursor.header_line());
+    if (r == Step::kOptions) return;
+    if (r == Step::kNoIncorrect || r == Step::kNoCorrect) {
+      prog.search_direction = Step::kNoIncorrect;
       return;
     }
-    if (r == kResultPrevious) {
-      prog.search_direction = kResultPrevious;
+    if (r == Step::kPrevious) {
+      prog.search_direction = Step::kPrevious;
       if (!backward_step(prog)) return;
       continue;
     }
-    if (r == kResultNext) prog.search_direction = kResultNext;
+    if (r == Step::kNext) prog.search_direction = Step::kNext;
     if (!forward_step(prog)) return;
   }
 }
@@ -192,7 +186,7 @@ void run_option_loop(Program& prog) {
     choose_review_filter(prog);
     const int start = choose_start_point();
     // Every review searches forward from its start point.
-    prog.search_direction = 0;
+    prog.search_direction = Step::kNone;
     prog.cursor.go_to(start);
     review_loop(prog);
   }

@@ -123,12 +123,11 @@ void run() {
   draw_page(page);
   for (;;) {
     uint16_t key = WINDOW_GETCHE(kWindow);
-    int ch = key & 0xFF;
-    int scan = key >> 8;
+    const uint8_t ch = pc::key::ascii(key);
     int next = page;
     if (ch == pc::key::ascii(pc::key::kEscape)) break;
-    if (ch == pc::key::ascii(pc::key::kSpace) || (ch == 0 && scan == pc::key::scan(pc::key::kPgDn))) next = page + 1;
-    if (ch == 0 && scan == pc::key::scan(pc::key::kPgUp) && page > 0) next = page - 1;
+    if (ch == pc::key::ascii(pc::key::kSpace) || key == pc::key::kPgDn) next = page + 1;
+    if (key == pc::key::kPgUp && page > 0) next = page - 1;
     // Turning past the last page is the way back to the menu.
     if (next == kPageCount) break;
     if (next == page) continue;

@@ -83,7 +83,7 @@ QuestionHeader decode_header(const char* line) {
   h.best_answer = read_field(line, 21);
   for (int i = 0; i < 4; ++i) h.choice_rows[i] = read_field(line, 24 + 3 * i);
   h.passage = read_field(line, 36);
-  h.letter_set = read_field(line, 39);
+  h.letter_set = read_field(line, 39) == 1 ? LetterSet::kFGHJ : LetterSet::kABCD;
   h.topic = read_field(line, 42);
   h.graph = read_field(line, 45);
   return h;
@@ -102,7 +102,7 @@ QuestionBlocks block_ranges(int header_line, const QuestionHeader& header) {
   return b;
 }
 
-const char* choice_letters(int letter_set) { return letter_set == 1 ? "FGHJ" : "ABCD"; }
+const char* choice_letters(LetterSet set) { return set == LetterSet::kFGHJ ? "FGHJ" : "ABCD"; }
 
 void CourseCursor::load(int file) {
   file_ = file;

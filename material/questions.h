@@ -54,6 +54,12 @@ struct ReadFileOptions {
 // program, and a question whose file is missing or damaged gets 0.
 void read_question_passages(int (&passages)[40]);
 
+// The two ways a question letters its choices. The header's field is 1 for
+// F G H J; any other number reads as A B C D.
+enum class LetterSet { kABCD, kFGHJ };
+// The row of a table with one entry a letter set.
+constexpr int set_index(LetterSet set) { return set == LetterSet::kFGHJ ? 1 : 0; }
+
 struct QuestionHeader {
   int text_lines = 0;
   int choice_lines[4] = {};
@@ -62,7 +68,7 @@ struct QuestionHeader {
   int best_answer = 0;
   int choice_rows[4] = {};
   int passage = 0;
-  int letter_set = 0;
+  LetterSet letter_set = LetterSet::kABCD;
   int topic = 0;
   int graph = 0;
 };
@@ -88,8 +94,8 @@ QuestionBlocks block_ranges(int header_line, const QuestionHeader& header);
 inline int file_of_question(int q) { return (q - 1) / kQuestionsPerFile + 1; }
 inline int position_of_question(int q) { return (q - 1) % kQuestionsPerFile; }
 
-// The four letters of a letter set (0: ABCD, 1: FGHJ); any other set reads as 0.
-const char* choice_letters(int letter_set);
+// The four letters of a letter set: "ABCD" or "FGHJ".
+const char* choice_letters(LetterSet set);
 
 // A place in the course: a question file and a position in it. The file
 // is loaded into `questions` whenever the cursor enters it, with the

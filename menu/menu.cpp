@@ -179,19 +179,18 @@ int choose(const StatusEntry& entry, const HelpBuffer& help) {
   for (;;) {
     uint16_t key = WINDOW_GETCHE(kMenuWindow);
     put_at(kMenuWindow, entry.rows[current], kMarkColumn, " ", pc::attr::kNormal);
-    int ch = key & 0xFF;
+    // A character compares as a character, whatever its scan code.
+    const uint8_t ch = pc::key::ascii(key);
     if (ch != 0) {
-      if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
-      int found = char_position(entry.letters, static_cast<char>(ch));
-      if (found != 0) return found - 1;
+      const int found = choice_index(entry.letters, key);
+      if (found >= 0) return found;
       if (ch == pc::key::ascii(pc::key::kEnter)) return current;
       if (ch == pc::key::ascii(pc::key::kEscape)) return kEscapeResult;
       if (ch == pc::key::ascii(pc::key::kSpace)) ++current;
     } else {
-      int scan = key >> 8;
-      if (scan == pc::key::scan(pc::key::kF1)) show_menu_help(help);
-      if (scan == pc::key::scan(pc::key::kUp)) --current;
-      if (scan == pc::key::scan(pc::key::kDown)) ++current;
+      if (key == pc::key::kF1) show_menu_help(help);
+      if (key == pc::key::kUp) --current;
+      if (key == pc::key::kDown) ++current;
     }
     if (current >= entry.count) current = 0;
     if (current < 0) current = entry.count - 1;

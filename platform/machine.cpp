@@ -31,7 +31,7 @@ std::unique_ptr<Console> g_console;
 KeysAndClock& keys() { return *g_console; }
 Presentation& display() { return *g_console; }
 ChildHandOver& hand_over() { return *g_console; }
-void (*g_stop_hook)() = nullptr;
+std::function<void()> g_stop_hook;
 volatile pid_t g_child = 0;
 
 void on_stop_signal(int sig) {
@@ -456,7 +456,7 @@ void end_child_for_crash() {
 
 // ---- Process ----
 
-void set_stop_hook(void (*hook)()) { g_stop_hook = hook; }
+void set_stop_hook(std::function<void()> hook) { g_stop_hook = std::move(hook); }
 
 void handle_stop_if_requested() {
   if (g_stop_signal == 0) return;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -126,9 +127,10 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
 
 // ---- Process ----
 // Called once, on the orderly way out after SIGHUP, SIGTERM, SIGINT or
-// SIGQUIT is noticed in a wait. The hook may save state; the program then
-// ends with exit code -99 (the hook may also end it itself).
-void set_stop_hook(void (*hook)());
+// SIGQUIT is noticed in a wait, never in a signal handler. The hook may
+// save state, which it holds itself; the program then ends with exit code
+// -99 (the hook may also end it itself).
+void set_stop_hook(std::function<void()> hook);
 // Ends the program: the console is restored first, then `stdout_text` goes
 // to the real standard output, then the process exits with `code`.
 [[noreturn]] void exit_program(int code, std::string_view stdout_text = {});

@@ -30,9 +30,9 @@ constexpr const char* kLetterMarks[2][4] = {{"A ", "B ", "C ", "D "}, {"F ", "G 
 // screen reader, and in a copy of the screen without attributes.
 constexpr const char* kBestMarks[2][4] = {{"A+", "B+", "C+", "D+"}, {"F+", "G+", "H+", "J+"}};
 
-int set_of(int letter_set) { return letter_set == 1 ? 1 : 0; }
-
 }  // namespace
+
+void question_file_failed(pc::ReadStatus status) { check_read(status, "READ_FILE"); }
 
 void make_question_windows(const char* title) {
   MAKE_WINDOW(kMainWindow, title, 0, 0, 24, 78, 0);
@@ -92,18 +92,18 @@ bool common_key(const CommonKeys& keys, uint16_t key) {
   }
 }
 
-const char* key_letters(int letter_set) { return kAnswerKeys[set_of(letter_set)] + 1; }
+const char* key_letters(material::LetterSet set) { return kAnswerKeys[material::set_index(set)] + 1; }
 
-const char* answer_keys(int letter_set) { return kAnswerKeys[set_of(letter_set)]; }
+const char* answer_keys(material::LetterSet set) { return kAnswerKeys[material::set_index(set)]; }
 
-const char* letter_mark(int letter_set, int choice) {
+const char* letter_mark(material::LetterSet set, int choice) {
   if (choice < 1 || choice > 4) return "";
-  return kLetterMarks[set_of(letter_set)][choice - 1];
+  return kLetterMarks[material::set_index(set)][choice - 1];
 }
 
-const char* best_answer_mark(int letter_set, int choice) {
+const char* best_answer_mark(material::LetterSet set, int choice) {
   if (choice < 1 || choice > 4) return "";
-  return kBestMarks[set_of(letter_set)][choice - 1];
+  return kBestMarks[material::set_index(set)][choice - 1];
 }
 
 }  // namespace zeb::question

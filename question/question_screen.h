@@ -18,6 +18,16 @@ constexpr int kHelpWindow = 4;
 constexpr int kPassageWindow = 7;
 // The full view of the passage takes the help window's place.
 constexpr int kViewWindow = kHelpWindow;
+// The full-screen window the chart opens over the question in the timed
+// test and the tutorial; the review keeps this slot for its options.
+constexpr int kGraphWindow = 8;
+// The row below the passage window's bottom frame: a window whose top lies
+// above it overlaps the rows the passage scroll moves.
+constexpr int kBelowPassageRow = 10;
+
+// A question file that cannot be read ends the program with the reader's
+// report; the course cursor calls it.
+void question_file_failed(pc::ReadStatus status);
 
 // The lines of a question program's help file.
 constexpr int kHelpLines = 49;
@@ -48,13 +58,13 @@ struct CommonKeys {
 bool common_key(const CommonKeys& keys, uint16_t key);
 
 // The choice keys of a letter set: "abcd" or "fghj".
-const char* key_letters(int letter_set);
+const char* key_letters(material::LetterSet set);
 // The same with the skip key first: "sabcd" or "sfghj".
-const char* answer_keys(int letter_set);
+const char* answer_keys(material::LetterSet set);
 // Choice 1-4 as marked in the question text: "A " ... "J "; "" for others.
-const char* letter_mark(int letter_set, int choice);
+const char* letter_mark(material::LetterSet set, int choice);
 // The best answer's mark over its letter in the question text, drawn in
 // reverse video: "A+" ... "J+"; "" for others.
-const char* best_answer_mark(int letter_set, int choice);
+const char* best_answer_mark(material::LetterSet set, int choice);
 
 }  // namespace zeb::question

@@ -90,6 +90,12 @@ int char_position(const char* text, char ch) {
   return hit ? static_cast<int>(hit - text) + 1 : 0;
 }
 
+int choice_index(const char* letters, uint16_t word) {
+  int ch = pc::key::ascii(word);
+  if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
+  return char_position(letters, static_cast<char>(ch)) - 1;
+}
+
 void scroll_line(int direction) {
   const Rect& r = g_state.scroll;
   pc::scroll_rect(direction == 6, 1, 0x00, r.top, r.left, r.bottom, r.right);

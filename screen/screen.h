@@ -46,6 +46,9 @@ void set_cursor_shape(int start_line, int end_line);
 void set_bios_video_mode(int mode);
 uint16_t read_key();
 int char_position(const char* text, char ch);
+// Where the key's letter stands in `letters` (0 on), in either case; -1
+// for a key that is none of them.
+int choice_index(const char* letters, uint16_t word);
 // 6 scrolls the program's scroll rectangle up, anything else down.
 void scroll_line(int direction);
 int check_printer();

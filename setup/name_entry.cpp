@@ -38,7 +38,6 @@ constexpr int kMarkColumns[2] = {23, 35};  // inside "No[ ]" and "Yes[ ]"
 // choice; F2 steps through the settings. Each new student starts from the
 // standard time, as the explanation says.
 constexpr int kTimeRow = 19;
-material::TestTime g_test_time = material::TestTime::kStandard;
 
 const char* test_time_text(material::TestTime t) {
   switch (t) {
@@ -49,9 +48,9 @@ const char* test_time_text(material::TestTime t) {
   return "35 minutes, standard";
 }
 
-void draw_time_line() {
+void draw_time_line(material::TestTime test_time) {
   char line[80];
-  std::snprintf(line, sizeof line, " Test time        : %-30s <F2> CHANGE ", test_time_text(g_test_time));
+  std::snprintf(line, sizeof line, " Test time        : %-30s <F2> CHANGE ", test_time_text(test_time));
   WINDOW_XY(kMainWindow, kTimeRow, 0);
   WINDOW_PUTS(kMainWindow, line, pc::attr::kNormal);
 }
@@ -63,7 +62,7 @@ void put_mark(int column, const char* mark, int attr) {
   WINDOW_PUTS(kMainWindow, mark, attr);
 }
 
-void draw_first_screen() {
+void draw_first_screen(material::TestTime test_time) {
   clear_screen();
   set_cursor(0, 0);
   MAKE_WINDOW(kMainWindow, kTitle, 0, 0, 24, 78, 1);
@@ -74,7 +73,7 @@ void draw_first_screen() {
     WINDOW_XY(kMainWindow, 5 + i, 8);
     WINDOW_PUTS(kMainWindow, kExplanation[i], pc::attr::kCyan);
   }
-  draw_time_line();
+  draw_time_line(test_time);
   WINDOW_XY(kMainWindow, kChoiceRow, 0);
   WINDOW_PUTS(kMainWindow, kChoiceLine, pc::attr::kNormal);
 }
@@ -111,26 +110,25 @@ void record_unfinished(const material::ScoreRecord& old) {
 
 }  // namespace
 
-int ask_clear() {
+int ask_clear(material::TestTime& test_time) {
   int position = 0;
   put_mark(kMarkColumns[position], "X", pc::attr::kCyan);
   for (;;) {
     uint16_t key = WINDOW_GETCHE(kMainWindow);
     put_mark(kMarkColumns[position], " ", pc::attr::kNormal);
-    int ch = key & 0xFF;
+    // A character compares as a character, whatever its scan code.
+    const uint8_t ch = pc::key::ascii(key);
     if (ch != 0) {
-      if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
-      int found = char_position("ny", static_cast<char>(ch));
-      if (found != 0) return found - 1;
+      const int found = choice_index("ny", key);
+      if (found >= 0) return found;
       if (ch == pc::key::ascii(pc::key::kEnter)) return position;
       if (ch == pc::key::ascii(pc::key::kSpace)) ++position;
     } else {
-      int scan = key >> 8;
-      if (scan == pc::key::scan(pc::key::kLeft)) --position;
-      if (scan == pc::key::scan(pc::key::kRight)) ++position;
-      if (scan == pc::key::scan(pc::key::kF2)) {
-        g_test_time = material::next_test_time(g_test_time);
-        draw_time_line();
+      if (key == pc::key::kLeft) --position;
+      if (key == pc::key::kRight) ++position;
+      if (key == pc::key::kF2) {
+        test_time = material::next_test_time(test_time);
+        draw_time_line(test_time);
       }
     }
     if (position > 1) position = 0;
@@ -181,14 +179,14 @@ void enter_student_name(char (&name)[24]) {
 void run() {
   material::ScoreRecord record;
   record.time_left = material::kFullTestTime;
-  g_test_time = material::TestTime::kStandard;
+  material::TestTime test_time = material::TestTime::kStandard;
   record.status = material::STATUS_NONE;
   record.reserved = 99;
   for (int16_t& a : record.answers) a = material::ANSWER_NONE;
 
   for (;;) {
-    draw_first_screen();
-    if (ask_clear() == 0) leave();
+    draw_first_screen(test_time);
+    if (ask_clear(test_time) == 0) leave();
 
     show_notice("C L E A R I N G");
     hide_window(kNoticeWindow, 0);
@@ -202,14 +200,14 @@ void run() {
       // before the score file forgets it; the attempt's times with it.
       material::ScoreRecord old;
       const bool had_scores = material::read_score_file(old) == pc::ReadStatus::kOk;
-      record.time_left = material::clock_seconds(g_test_time);
+      record.time_left = material::clock_seconds(test_time);
       screen::check_read(material::WRITE_SCORES(record), "WRITE_SCORES");
       // Before the new setting replaces the one the old attempt had.
       if (had_scores) record_unfinished(old);
       // The test's flags and times belong to the attempt that just ended.
       material::clear_exam_record();
       // Only the menu's note depends on this file: the clock is in the score file.
-      material::write_test_time(g_test_time);
+      material::write_test_time(test_time);
       leave();
     }
     // An empty name asks the question again, from a clean screen.

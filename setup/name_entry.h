@@ -2,6 +2,8 @@
 // the student's name, and a fresh score file.
 #pragma once
 
+#include "material/extra_time.h"
+
 namespace zeb::setup {
 
 // Window slots of this program.
@@ -11,8 +13,9 @@ constexpr int kNoticeWindow = 9;
 
 constexpr int kMaxNameLength = 22;
 
-// The No/Yes question on window 0's choice line: 0 for No, 1 for Yes.
-int ask_clear();
+// The No/Yes question on window 0's choice line: 0 for No, 1 for Yes. F2
+// steps the new student's test time on the line above.
+int ask_clear(material::TestTime& test_time);
 
 // Reads the name into `name` (kMaxNameLength characters at most, then a
 // newline and a zero). Escape ends the program without writing.

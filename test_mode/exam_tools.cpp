@@ -43,7 +43,7 @@ void state_word(const ExamView& v, int q, char (&out)[5]) {
   if (code == ANSWER_SKIPPED) {
     std::snprintf(out, sizeof out, "%s", "skip");
   } else if (code >= 1 && code <= 4) {
-    const int set = v.outline.letters_known ? v.outline.letter_set[q - 1] : 0;
+    const LetterSet set = v.outline.letters_known ? v.outline.letter_set[q - 1] : LetterSet::kABCD;
     std::snprintf(out, sizeof out, "%c   ", choice_letters(set)[code - 1]);
   } else if (code != ANSWER_NONE) {
     std::snprintf(out, sizeof out, "%s", "?   ");

@@ -5,6 +5,7 @@
 // a mark, and the chosen entry is also in reverse video.
 #pragma once
 #include "material/exam_record.h"
+#include "material/questions.h"
 #include "material/score_file.h"
 
 namespace zeb::test_mode {
@@ -21,7 +22,7 @@ void make_exam_tool_windows();
 struct CourseOutline {
   bool letters_known = false;
   int questions = material::kQuestions;
-  int letter_set[material::kQuestions] = {};
+  material::LetterSet letter_set[material::kQuestions] = {};
 };
 
 // Everything the tools look at, as the test has it now.

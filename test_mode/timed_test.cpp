@@ -19,6 +19,8 @@ namespace {
 
 using namespace zeb::screen;
 using namespace zeb::material;
+using question::kGraphWindow;
+using question::question_file_failed;
 using question::kMainWindow;
 using question::kTextWindow;
 using question::kPassageWindow;
@@ -32,7 +34,6 @@ constexpr char kProgramName[] = "zeb_s";
 constexpr char kHelpFileName[] = "zeb_s.hlp";
 
 constexpr int kStatusWindow = 6;
-constexpr int kGraphWindow = 8;
 
 constexpr char kTitle[] = " ZEB SCIENCE - [Test Mode] ";
 constexpr char kStatusTitle[] = " SESSION STATUS ";
@@ -67,8 +68,14 @@ constexpr const char* kStatusMessages[5] = {
 constexpr const char* kCountLabels[3] = {" Questions viewed    ", " Questions answered  ",
                                          " Questions skipped   "};
 
-// A question file that cannot be read ends the program with the reader's report.
-void question_file_failed(pc::ReadStatus status) { screen::check_read(status, "READ_FILE"); }
+// How the wait at a question ended: a choice (0 SKIP, 1-4), F3, a question
+// chosen from the list, or the end of the test.
+enum class Outcome { kChoice, kPrevious, kJump, kEnd };
+struct Answer {
+  Outcome outcome = Outcome::kChoice;
+  int choice = 0;
+};
+constexpr Answer kEnded{Outcome::kEnd};
 
 // Everything the program keeps for its one run.
 struct TestState {
@@ -98,9 +105,6 @@ struct TestState {
   bool visit_open = false;
   uint32_t visit_started = 0;
 };
-
-// The stop hook takes no argument, so it finds the run's state here.
-TestState* g_stopping = nullptr;
 
 [[noreturn]] void end_program() { pc::exit_program(-99); }
 
@@ -174,7 +178,7 @@ void learn_letter_sets(TestState& t) {
         t.outline.questions = q - 1;
         break;
       }
-      t.outline.letter_set[q - 1] = decode_header(scan->buffer.line(s)).letter_set == 1 ? 1 : 0;
+      t.outline.letter_set[q - 1] = decode_header(scan->buffer.line(s)).letter_set;
     }
   }
   t.outline.letters_known = true;
@@ -200,11 +204,11 @@ void note_time_left(TestState& t) {
 }
 
 // A closed terminal or a stop signal: keep the student's work.
-void save_on_stop() {
-  if (g_stopping == nullptr || !g_stopping->test_running) return;
-  note_time_left(*g_stopping);
-  end_visit(*g_stopping, g_stopping->last_clock);
-  write_scores(*g_stopping);
+void save_on_stop(TestState& t) {
+  if (!t.test_running) return;
+  note_time_left(t);
+  end_visit(t, t.last_clock);
+  write_scores(t);
 }
 
 int answer_code(const TestState& t, int number) {
@@ -283,14 +287,14 @@ void draw_marker(int row, int position, const char* mark, int attr) {
 
 // The deadline has passed: the test ends with no time left, whatever key
 // or window the student was at.
-int expire(TestState& t) {
+Answer expire(TestState& t) {
   take_down_notice(t);
   end_visit(t, t.last_clock);
   t.time_expired = 1;
   t.record.time_left = 0;
   write_scores(t);
   show_status_window(t, kStatusExpired, "");
-  return kResultEnd;
+  return kEnded;
 }
 
 // A key read or a window closed after the deadline ends the test at once:
@@ -301,9 +305,44 @@ bool deadline_passed_now(TestState& t) {
   return past_deadline(t, t.last_clock);
 }
 
-// Waits for the answer while it keeps the clock. 0-4 for a choice (0 is
-// SKIP), kResultPrevious or kResultEnd.
-int read_answer(TestState& t, int answer_row, const char* keys, int graph) {
+// The clock once a second while no key is waiting: the time left, the
+// clock line when it is shown, and the five-minute notice. False when the
+// deadline has passed.
+bool tick_clock(TestState& t) {
+  // key_waiting blocks until a key or the next whole second, so this loop
+  // reads the clock once a second and uses no CPU in between.
+  while (!pc::key_waiting()) {
+    if (deadline_passed_now(t)) return false;
+    t.record.time_left = seconds_left(t, t.last_clock);
+    if (t.timer_shown == 1) {
+      char clock_text[32];
+      format_clock(clock_text, sizeof clock_text, t.record.time_left);
+      put_at(kMainWindow, kClockRow, kClockCol, clock_text, attr::kLightRed);
+    }
+    // Shown whether or not the clock is, once in the attempt.
+    if (!t.exam.notice_shown && t.record.time_left <= kNoticeSeconds) {
+      t.exam.notice_shown = true;
+      t.notice_up = true;
+      show_five_minute_notice();
+    }
+  }
+  return true;
+}
+
+// F4: the question list. The question it chose, or 0 to stay.
+int open_question_list(TestState& t) {
+  learn_letter_sets(t);
+  // The list shows the visit under way in the question's time.
+  ExamRecord now = t.exam;
+  const uint32_t clock = pc::clock_seconds();
+  if (t.visit_open && track_of(t, t.question_number) != nullptr && clock > t.visit_started)
+    now.questions[t.question_number - 1].seconds += clock - t.visit_started;
+  const int target = run_question_list(ExamView{t.record, now, t.outline, t.question_number});
+  return target != t.question_number ? target : 0;
+}
+
+// Waits for the answer while it keeps the clock.
+Answer read_answer(TestState& t, int answer_row, const char* keys, int graph) {
   const int marker_row = answer_row + 1;
   const question::CommonKeys common{&t.help, &t.passage, graph, t.question_number,
                                     GraphOptions{kGraphWindow, false}};
@@ -312,23 +351,7 @@ int read_answer(TestState& t, int answer_row, const char* keys, int graph) {
   draw_marker(marker_row, position, "X", attr::kCyan);
   begin_visit(t);
   for (;;) {
-    // key_waiting blocks until a key or the next whole second, so this loop
-    // reads the clock once a second and uses no CPU in between.
-    while (!pc::key_waiting()) {
-      if (deadline_passed_now(t)) return expire(t);
-      t.record.time_left = seconds_left(t, t.last_clock);
-      if (t.timer_shown == 1) {
-        char clock_text[32];
-        format_clock(clock_text, sizeof clock_text, t.record.time_left);
-        put_at(kMainWindow, kClockRow, kClockCol, clock_text, attr::kLightRed);
-      }
-      // Shown whether or not the clock is, once in the attempt.
-      if (!t.exam.notice_shown && t.record.time_left <= kNoticeSeconds) {
-        t.exam.notice_shown = true;
-        t.notice_up = true;
-        show_five_minute_notice();
-      }
-    }
+    if (!tick_clock(t)) return expire(t);
     const uint16_t word = WINDOW_GETCHE(kMainWindow);
     if (deadline_passed_now(t)) return expire(t);
     // The key that takes the notice down does nothing else, so that a key
@@ -340,31 +363,24 @@ int read_answer(TestState& t, int answer_row, const char* keys, int graph) {
     draw_marker(marker_row, position, " ", attr::kNormal);
     const int ch = key::ascii(word);
     if (ch != 0) {
-      int lower = ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
-      int p = char_position(keys, static_cast<char>(lower));
-      if (p > 0) return p - 1;
-      if (ch == key::ascii(key::kEnter)) return position;
-      if (ch == key::ascii(key::kEscape)) return kResultEnd;
+      const int choice = choice_index(keys, word);
+      if (choice >= 0) return Answer{Outcome::kChoice, choice};
+      if (ch == key::ascii(key::kEnter)) return Answer{Outcome::kChoice, position};
+      if (ch == key::ascii(key::kEscape)) return kEnded;
       if (ch == key::ascii(key::kSpace)) ++position;
     } else if (word == key::kF3) {
-      return kResultPrevious;
+      return Answer{Outcome::kPrevious};
     } else if (word == key::kF2) {
       if (QuestionTrack* q = track_of(t, t.question_number)) {
         q->flagged = !q->flagged;
         draw_flag_mark(q->flagged);
       }
     } else if (word == key::kF4) {
-      learn_letter_sets(t);
-      // The list shows the visit under way in the question's time.
-      ExamRecord now = t.exam;
-      const uint32_t clock = pc::clock_seconds();
-      if (t.visit_open && track_of(t, t.question_number) != nullptr && clock > t.visit_started)
-        now.questions[t.question_number - 1].seconds += clock - t.visit_started;
-      const int target = run_question_list(ExamView{t.record, now, t.outline, t.question_number});
+      const int target = open_question_list(t);
       if (deadline_passed_now(t)) return expire(t);
-      if (target != 0 && target != t.question_number) {
+      if (target != 0) {
         t.jump_target = target;
-        return kResultJump;
+        return Answer{Outcome::kJump};
       }
     } else if (word == key::kF7) {
       t.timer_shown = -t.timer_shown;
@@ -390,7 +406,7 @@ int read_answer(TestState& t, int answer_row, const char* keys, int graph) {
   }
 }
 
-int present_question(TestState& t) {
+Outcome present_question(TestState& t) {
   const int s = t.cursor.header_line();
   const QuestionHeader header = decode_header(t.file.buffer.line(s));
   t.question_number = header.number;
@@ -406,19 +422,19 @@ int present_question(TestState& t) {
   for (int n = text.first; n <= text.last; ++n)
     put_at(kTextWindow, n - text.first, 0, t.file.buffer.line(n), attr::kCyan);
 
-  const int set = header.letter_set == 1 ? 1 : 0;
-  put_at(kMainWindow, kAnswerRow, 0, kAnswerRows[set], attr::kNormal);
+  put_at(kMainWindow, kAnswerRow, 0, kAnswerRows[set_index(header.letter_set)], attr::kNormal);
 
-  int result = read_answer(t, kAnswerRow, question::answer_keys(set), header.graph);
+  const Answer answer = read_answer(t, kAnswerRow, question::answer_keys(header.letter_set), header.graph);
   end_visit(t, t.last_clock);
-  if (result == 0) result = ANSWER_SKIPPED;
-  if (result > 0 && header.number >= 1 && header.number <= kQuestions) {
+  if (answer.outcome != Outcome::kChoice) return answer.outcome;
+  const int result = answer.choice == 0 ? ANSWER_SKIPPED : answer.choice;
+  if (header.number >= 1 && header.number <= kQuestions) {
     int16_t& stored = t.record.answers[header.number - 1];
     QuestionTrack& q = t.exam.questions[header.number - 1];
     if (stored >= 1 && stored <= 4 && stored != result && q.changes < kMostCount) ++q.changes;
     stored = static_cast<int16_t>(result);
   }
-  return result;
+  return Outcome::kChoice;
 }
 
 void start_deadline(TestState& t) {
@@ -461,8 +477,7 @@ void move_backward(TestState& t) {
 
 [[noreturn]] void run_test(TestState& t) {
   t.passage.current_passage = -1;
-  g_stopping = &t;
-  pc::set_stop_hook(save_on_stop);
+  pc::set_stop_hook([&t] { save_on_stop(t); });
 
   begin_screen();
   draw_frame_screen();
@@ -489,8 +504,8 @@ void move_backward(TestState& t) {
   if (t.cursor.past_last_question()) passed_the_end(t);
 
   for (;;) {
-    int result = present_question(t);
-    if (result == kResultEnd) {
+    const Outcome result = present_question(t);
+    if (result == Outcome::kEnd) {
       int first = 0;
       const EndCheck check = t.time_expired != 0 ? EndCheck::kNone : check_before_ending(t, first);
       if (check == EndCheck::kFirstOpen && !deadline_passed_now(t)) {
@@ -506,11 +521,11 @@ void move_backward(TestState& t) {
       write_scores(t);
       end_program();
     }
-    if (result == kResultJump) {
+    if (result == Outcome::kJump) {
       t.cursor.go_to(t.jump_target);
       continue;
     }
-    if (result == kResultPrevious)
+    if (result == Outcome::kPrevious)
       move_backward(t);
     else
       move_forward(t);

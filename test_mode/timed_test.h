@@ -5,11 +5,6 @@
 
 namespace zeb::test_mode {
 
-// Results of present_question.
-constexpr int kResultPrevious = -97;
-constexpr int kResultJump = -95;  // the question list chose another question
-constexpr int kResultEnd = -99;
-
 // Kinds of the status window.
 enum StatusKind : int {
   kStatusCounts = 0,

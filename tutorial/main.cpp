@@ -12,27 +12,13 @@ using namespace zeb::tutorial;
 
 namespace {
 
-constexpr int kGraphWindow = 8;
-
-// The stop hook takes no argument, so it finds the run's state here.
-Tutorial* g_stopping = nullptr;
-
-// The finished tutorial is in the history once.
-bool g_in_history = false;
-
 void write_scores(Tutorial& t) {
   t.scores.status = material::tutorial_status(t.scores);
   check_read(material::WRITE_SCORES(t.scores), "WRITE_SCORES");
-  if (t.scores.status == material::STATUS_TUTORIAL_COMPLETED && !g_in_history) {
-    g_in_history = true;
+  if (t.scores.status == material::STATUS_TUTORIAL_COMPLETED && !t.in_history) {
+    t.in_history = true;
     material::record_attempt(material::AttemptMode::kTutorial, t.scores, -1);
   }
-}
-
-// A closed terminal or a stop signal ends the run as Escape does, so the
-// first answers given in this run are not lost.
-void save_on_stop() {
-  if (g_stopping) write_scores(*g_stopping);
 }
 
 [[noreturn]] void end_run(Tutorial& t, bool write) {
@@ -52,7 +38,7 @@ int resume_question(const material::ScoreRecord& record) {
 void zeb::tutorial::draw_frame_screen(const char* title) {
   question::make_question_windows(title);
   MAKE_WINDOW(kStatusWindow, " SESSION STATUS ", 14, 10, 24, 62, 1);
-  MAKE_WINDOW(kGraphWindow, "", 0, 0, 24, 78, 0);
+  MAKE_WINDOW(question::kGraphWindow, "", 0, 0, 24, 78, 0);
   question::show_question_frame("  <ESC> EXIT :  <F1> HELP :  <F8> STATUS ");
   question::draw_passage_hint(24, 41, ":  PASSAGE| Line");
   show_window(question::kPassageWindow, 1);
@@ -76,8 +62,9 @@ namespace {
   t.cursor.go_to(resume);
 
   show_help_page(t.help, 0);
-  g_stopping = &t;
-  pc::set_stop_hook(save_on_stop);
+  // A closed terminal or a stop signal ends the run as Escape does, so the
+  // first answers given in this run are not lost.
+  pc::set_stop_hook([&t] { write_scores(t); });
 
   for (;;) {
     // A short last file ends the course where its table ends.
@@ -85,7 +72,7 @@ namespace {
       show_status_table(t.counts, kStatusLastQuestion);
       end_run(t, true);
     }
-    if (run_tutorial_question(t, t.cursor.header_line()) == kResultEscape) end_run(t, true);
+    if (run_tutorial_question(t, t.cursor.header_line()) == QuestionResult::kEscape) end_run(t, true);
     if (!t.cursor.next()) {
       show_status_table(t.counts, kStatusLastQuestion);
       end_run(t, true);

@@ -22,19 +22,12 @@ struct Retake {
   bool recorded = false;
 };
 
-Tutorial* g_tutorial = nullptr;
-Retake* g_retake = nullptr;
-
 // The retake's first tries, once, when anything was answered.
 void record(Tutorial& t, Retake& r) {
   if (r.recorded || !r.answered) return;
   r.recorded = true;
   const int32_t seconds = static_cast<int32_t>(pc::clock_seconds() - r.started);
   material::record_attempt(material::AttemptMode::kRetake, t.scores, seconds, nullptr, r.asked);
-}
-
-void record_on_stop() {
-  if (g_tutorial && g_retake) record(*g_tutorial, *g_retake);
 }
 
 [[noreturn]] void end_retake(Tutorial& t, Retake& r) {
@@ -75,9 +68,7 @@ void run_retake(Tutorial& t) {
   // The tutorial's opening page speaks of the whole course and of resuming
   // it, which the retake does not do; its keys stay on F1.
   r.started = pc::clock_seconds();
-  g_tutorial = &t;
-  g_retake = &r;
-  pc::set_stop_hook(record_on_stop);
+  pc::set_stop_hook([&t, &r] { record(t, r); });
 
   for (int q = 1; q <= material::kQuestions; ++q) {
     if (!r.asked[q - 1]) continue;
@@ -87,9 +78,9 @@ void run_retake(Tutorial& t) {
       r.asked[q - 1] = false;
       continue;
     }
-    const int result = run_tutorial_question(t, t.cursor.header_line());
+    const QuestionResult result = run_tutorial_question(t, t.cursor.header_line());
     if (t.scores.answers[q - 1] != material::ANSWER_NONE) r.answered = true;
-    if (result == kResultEscape) end_retake(t, r);
+    if (result == QuestionResult::kEscape) end_retake(t, r);
   }
   show_status_table(t.counts, kStatusLastQuestion);
   end_retake(t, r);

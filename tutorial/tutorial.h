@@ -19,25 +19,23 @@ struct TopicCount {
 constexpr int kTopicSlots = 5;  // topics 1-3 occur; 0 and 4 are spare
 using TopicCounts = TopicCount[kTopicSlots];
 
-// A question file that cannot be read ends the program with the reader's report.
-inline void question_file_failed(pc::ReadStatus status) { screen::check_read(status, "READ_FILE"); }
-
 // Everything one run keeps from start to end.
 struct Tutorial {
-  Tutorial() : cursor(questions, material::ReadFileOptions{}, question_file_failed) {}
+  Tutorial() : cursor(questions, material::ReadFileOptions{}, question::question_file_failed) {}
   material::ScoreRecord scores;
   material::QuestionFile questions;
   material::PassageState passage;
   screen::HelpBuffer help{question::kHelpLines};
   material::CourseCursor cursor;
   TopicCounts counts{};
+  // The finished tutorial is in the history once.
+  bool in_history = false;
   // The window library keeps the title's address, not a copy.
   char explanation_title[32] = {};
 };
 
-// Results of a question.
-constexpr int kDone = 32;
-constexpr int kResultEscape = -99;
+// How a question ended: done, or Escape.
+enum class QuestionResult { kDone, kEscape };
 
 // The window and the closing key of the status table.
 constexpr int kStatusWindow = 6;
@@ -45,8 +43,8 @@ enum StatusMode { kStatusDuringQuestion = 0, kStatusAllAnswered = 1, kStatusLast
 void show_status_table(const TopicCounts& counts, int mode);
 
 // Presents the question whose header is on `header_line` of the loaded
-// file: kDone when it is done, kResultEscape on Escape.
-int run_tutorial_question(Tutorial& t, int header_line);
+// file.
+QuestionResult run_tutorial_question(Tutorial& t, int header_line);
 // The marker line under the choice letters, as the screen starts.
 void draw_marker_line();
 // The windows and the key line of the question screen, under `title`.

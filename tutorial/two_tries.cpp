@@ -12,6 +12,8 @@ namespace zeb::tutorial {
 
 using namespace zeb::screen;
 using material::QuestionHeader;
+using question::kBelowPassageRow;
+using question::kGraphWindow;
 using question::kMainWindow;
 using question::kTextWindow;
 namespace attr = pc::attr;
@@ -21,7 +23,6 @@ namespace {
 
 constexpr int kExplanationWindow = 2;
 constexpr int kHintWindow = 3;
-constexpr int kGraphWindow = 8;
 
 // Main-window rows of the answer area (screen rows 22 and 23).
 constexpr int kLettersRow = 21;
@@ -29,6 +30,8 @@ constexpr int kMarkerRow = 22;
 
 // Four brackets, seven columns apart.
 constexpr int kChoices = 4;
+// What select_choice returns for Escape.
+constexpr int kEscaped = -1;
 int choice_column(int choice) { return 7 * choice + 2; }
 
 constexpr char kMarkerLine[] =
@@ -45,9 +48,6 @@ constexpr char kBeforeSecondTryHintPrompt[] =
 constexpr char kAfterResultPrompt[] =
     " <SPACE BAR> CONTINUE :  <F5> EXPLANATION                                 \n";
 
-// The passage window's bottom frame row: a window whose top lies above the
-// next row overlaps what the passage scroll moves.
-constexpr int kBelowPassageRow = 10;
 // The explanation and the hint windows end on this row.
 constexpr int kLowestWindowRow = 21;
 
@@ -61,7 +61,6 @@ struct QuestionView {
   int first_try_choice = -1;
 };
 
-int letter_set_of(const QuestionHeader& h) { return h.letter_set == 1 ? 1 : 0; }
 
 TopicCount* topic_count(Tutorial& t, const QuestionHeader& h) {
   if (h.topic < 0 || h.topic >= kTopicSlots) return nullptr;
@@ -93,9 +92,9 @@ void blank_answer_rows() {
   put_at(kMainWindow, kMarkerRow, 0, kBlanks63, attr::kNormal);
 }
 
-void reset_answer_rows(int letter_set) {
+void reset_answer_rows(material::LetterSet letter_set) {
   blank_answer_rows();
-  put_at(kMainWindow, kLettersRow, 0, kLettersRows[letter_set == 1 ? 1 : 0], attr::kNormal);
+  put_at(kMainWindow, kLettersRow, 0, kLettersRows[material::set_index(letter_set)], attr::kNormal);
   put_at(kMainWindow, kMarkerRow, 0, kMarkerLine, attr::kNormal);
 }
 
@@ -156,7 +155,7 @@ void show_explanation_window(QuestionView& q, int choice, int attr) {
 // only). The explanation the student asked for starts up, as the caller
 // has just shown it; it goes down while the hint is up, because the
 // narrower hint would leave its frame showing, and comes back after.
-int explanation_wait(QuestionView& q, int choice, int attr, bool hint) {
+QuestionResult explanation_wait(QuestionView& q, int choice, int attr, bool hint) {
   bool explanation_wanted = true;
   bool hint_shown = false;
   auto bring_back_explanation = [&] {
@@ -165,11 +164,11 @@ int explanation_wait(QuestionView& q, int choice, int attr, bool hint) {
   for (;;) {
     const uint16_t word = WINDOW_GETCHE(kMainWindow);
     const uint8_t ascii = key::ascii(word);
-    if (ascii == key::ascii(key::kEscape)) return kResultEscape;
+    if (ascii == key::ascii(key::kEscape)) return QuestionResult::kEscape;
     if (ascii == key::ascii(key::kSpace)) {
       take_down(kHintWindow);
       take_down(kExplanationWindow);
-      return kDone;
+      return QuestionResult::kDone;
     }
     if (ascii != 0) continue;
     if (word == key::kF5) {
@@ -213,7 +212,7 @@ int explanation_wait(QuestionView& q, int choice, int attr, bool hint) {
   }
 }
 
-int wait_after_result(QuestionView& q, int choice, int attr) {
+QuestionResult wait_after_result(QuestionView& q, int choice, int attr) {
   blank_answer_rows();
   put_at(kMainWindow, kMarkerRow, 0, kAfterResultPrompt, attr::kNormal);
   return explanation_wait(q, choice, attr, false);
@@ -231,9 +230,9 @@ void mark_wrong_choice(const QuestionView& q, int choice_number) {
 }
 
 // The choice (0-3) taken with a letter key, or with Enter on the marker;
-// kResultEscape on Escape. The first try's choice keeps its "*".
+// kEscaped on Escape. The first try's choice keeps its "*".
 int select_choice(QuestionView& q) {
-  const char* key_letters = question::key_letters(letter_set_of(q.header));
+  const char* key_letters = question::key_letters(q.header.letter_set);
   const int first = q.first_try_choice;
   int marker = 0;
   if (first != -1) {
@@ -246,11 +245,10 @@ int select_choice(QuestionView& q) {
     if (marker != first) put_marker_cell(marker, ' ', attr::kNormal);
     const uint8_t ascii = key::ascii(word);
     if (ascii != 0) {
-      int ch = std::tolower(ascii);
-      const char* at = std::strchr(key_letters, ch);
-      if (ch != 0 && at) return static_cast<int>(at - key_letters);
+      const int choice = choice_index(key_letters, word);
+      if (choice >= 0) return choice;
       if (ascii == key::ascii(key::kEnter)) return marker;
-      if (ascii == key::ascii(key::kEscape)) return kResultEscape;
+      if (ascii == key::ascii(key::kEscape)) return kEscaped;
       if (ascii == key::ascii(key::kSpace)) ++marker;
     } else if (word == key::kLeft) {
       --marker;
@@ -280,10 +278,10 @@ bool judge(QuestionView& q, int choice, int16_t TopicCount::*right) {
 }
 
 // The two tries of a question, and the best answer after two wrong ones.
-int run_tries(QuestionView& q) {
+QuestionResult run_tries(QuestionView& q) {
   const QuestionHeader& h = q.header;
   const int first = select_choice(q);
-  if (first == kResultEscape) return kResultEscape;
+  if (first == kEscaped) return QuestionResult::kEscape;
   // The first answer is on record before it is judged, so a run broken
   // off later keeps it.
   if (h.number >= 1 && h.number <= material::kQuestions)
@@ -295,20 +293,21 @@ int run_tries(QuestionView& q) {
   blank_answer_rows();
   put_at(kMainWindow, kMarkerRow, 0, offers_hint(h) ? kBeforeSecondTryHintPrompt : kBeforeSecondTryPrompt,
          attr::kNormal);
-  if (explanation_wait(q, first, attr::kLightRed, offers_hint(h)) == kResultEscape)
-    return kResultEscape;
-  reset_answer_rows(letter_set_of(h));
+  if (explanation_wait(q, first, attr::kLightRed, offers_hint(h)) == QuestionResult::kEscape)
+    return QuestionResult::kEscape;
+  reset_answer_rows(h.letter_set);
 
   int second = select_choice(q);
   while (second == first) second = select_choice(q);
-  if (second == kResultEscape) return kResultEscape;
+  if (second == kEscaped) return QuestionResult::kEscape;
   if (judge(q, second, &TopicCount::correct_second))
     return wait_after_result(q, second, attr::kLightGreen);
-  if (wait_after_result(q, second, attr::kLightRed) == kResultEscape) return kResultEscape;
+  if (wait_after_result(q, second, attr::kLightRed) == QuestionResult::kEscape)
+    return QuestionResult::kEscape;
 
   take_down(kExplanationWindow);
   // A damaged best answer has no explanation to show.
-  if (h.best_answer < 1 || h.best_answer > kChoices) return kDone;
+  if (h.best_answer < 1 || h.best_answer > kChoices) return QuestionResult::kDone;
   mark_best_answer(q, h.best_answer);
   show_explanation_window(q, h.best_answer - 1, attr::kLightGreen);
   return wait_after_result(q, h.best_answer - 1, attr::kLightGreen);
@@ -318,7 +317,7 @@ int run_tries(QuestionView& q) {
 
 void draw_marker_line() { put_at(kMainWindow, kMarkerRow, 0, kMarkerLine, attr::kNormal); }
 
-int run_tutorial_question(Tutorial& t, int header_line) {
+QuestionResult run_tutorial_question(Tutorial& t, int header_line) {
   const material::QuestionBuffer& buffer = t.questions.buffer;
   QuestionView q{t, material::decode_header(buffer.line(header_line)), {}, {}, nullptr, -1};
   const QuestionHeader& h = q.header;
@@ -336,10 +335,10 @@ int run_tutorial_question(Tutorial& t, int header_line) {
   for (int n = q.blocks.text.first; n <= q.blocks.text.last; ++n)
     WINDOW_PUTS(kTextWindow, buffer.line(n), attr::kCyan);
 
-  put_at(kMainWindow, kLettersRow, 0, kLettersRows[letter_set_of(h)], attr::kNormal);
+  put_at(kMainWindow, kLettersRow, 0, kLettersRows[material::set_index(h.letter_set)], attr::kNormal);
 
-  const int result = run_tries(q);
-  reset_answer_rows(letter_set_of(h));
+  const QuestionResult result = run_tries(q);
+  reset_answer_rows(h.letter_set);
   return result;
 }
 

@@ -149,7 +149,7 @@ TEST(Questions, HeaderAndBlocks) {
   EXPECT_EQ(h.best_answer, 3);
   EXPECT_EQ(h.choice_rows[2], 5);
   EXPECT_EQ(h.passage, 4);
-  EXPECT_EQ(h.letter_set, 1);
+  EXPECT_EQ(h.letter_set, LetterSet::kFGHJ);
   EXPECT_EQ(h.topic, 2);
   EXPECT_EQ(h.graph, 3);
   QuestionBlocks b = block_ranges(50, h);
@@ -166,7 +166,7 @@ TEST(Questions, HeaderAndBlocks) {
   EXPECT_EQ(decode_header("").graph, 0);  // a short line reads as zeros
   EXPECT_EQ(file_of_question(17), 2);
   EXPECT_EQ(position_of_question(17), 6);
-  EXPECT_STREQ(choice_letters(1), "FGHJ");
+  EXPECT_STREQ(choice_letters(LetterSet::kFGHJ), "FGHJ");
 }
 
 // ---- Passages ----
