@@ -2,7 +2,7 @@
 // a VGA console font: 8x16 cells for the text screens, the 320x200 picture
 // doubled with 8x8 captions in the graphics mode.
 //
-//   zeb_render FONT16.psf.gz FONT8.psf.gz DUMPFILE OUT.png [INDEX]
+//   zeb_render FONTS_DIR DUMPFILE OUT.png [INDEX]
 //
 // INDEX picks one dump of the file (0 = first, -1 = last, the default).
 #include <png.h>
@@ -97,27 +97,30 @@ bool write_png(const Image& img, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s FONT16.psf.gz FONT8.psf.gz DUMPFILE OUT.png [INDEX]\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s FONTS_DIR DUMPFILE OUT.png [INDEX]\n", argv[0]);
     return 2;
   }
-  Font big, small;
-  if (!zeb::psf::load(argv[1], &big) || !zeb::psf::load(argv[2], &small)) {
-    std::fprintf(stderr, "cannot read the fonts %s, %s\n", argv[1], argv[2]);
+  zeb::psf::ScreenFonts fonts;
+  std::string error;
+  if (!zeb::psf::load_screen_fonts(argv[1], &fonts, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::ifstream in(argv[3], std::ios::binary);
+  const Font& big = fonts.text;
+  const Font& small = fonts.captions;
+  std::ifstream in(argv[2], std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   auto screens = zeb::testing::parse_dumps(ss.str());
   if (screens.empty()) {
-    std::fprintf(stderr, "no dump in %s\n", argv[3]);
+    std::fprintf(stderr, "no dump in %s\n", argv[2]);
     return 1;
   }
-  long index = argc > 5 ? std::strtol(argv[5], nullptr, 10) : -1;
+  long index = argc > 4 ? std::strtol(argv[4], nullptr, 10) : -1;
   if (index < 0) index += static_cast<long>(screens.size());
   if (index < 0 || index >= static_cast<long>(screens.size())) {
-    std::fprintf(stderr, "%s holds %zu dumps\n", argv[3], screens.size());
+    std::fprintf(stderr, "%s holds %zu dumps\n", argv[2], screens.size());
     return 1;
   }
   const zeb::testing::Screen& s = screens[static_cast<std::size_t>(index)];
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
         draw_glyph(img, small, cells[static_cast<std::size_t>(c)], c * 16, r * 16, 2, kMode4[3], 0);
       }
     }
-    return write_png(img, argv[4]) ? 0 : 1;
+    return write_png(img, argv[3]) ? 0 : 1;
   }
   for (int r = 0; r < 25 && r < static_cast<int>(s.rows.size()); ++r) {
     auto cells = decode_utf8(s.rows[static_cast<std::size_t>(r)]);
@@ -148,5 +151,5 @@ int main(int argc, char** argv) {
                  kText[a & 15], kText[(a >> 4) & 7]);
     }
   }
-  return write_png(img, argv[4]) ? 0 : 1;
+  return write_png(img, argv[3]) ? 0 : 1;
 }

@@ -520,16 +520,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 // ---- Server ----
 
 bool Server::load_fonts(std::string* error) {
-  psf::Font big, small;
-  std::string b = config_.fonts_dir + "/Uni2-VGA16.psf.gz";
-  std::string s = config_.fonts_dir + "/Uni2-VGA8.psf.gz";
-  if (!psf::load(b, &big) || !psf::load(s, &small) || big.height != 16 || small.height != 8) {
-    *error = "cannot read the VGA console fonts " + b + " and " + s +
-             " (Debian's console-setup-linux package has them)";
-    return false;
-  }
-  auto t16 = psf::cp437_table(big);
-  auto t8 = psf::cp437_table(small);
+  psf::ScreenFonts fonts;
+  if (!psf::load_screen_fonts(config_.fonts_dir, &fonts, error)) return false;
+  auto t16 = psf::cp437_table(fonts.text);
+  auto t8 = psf::cp437_table(fonts.captions);
   font16_.assign(t16.begin(), t16.end());
   font8_.assign(t8.begin(), t8.end());
   return true;

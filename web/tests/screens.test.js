@@ -26,7 +26,7 @@ function rendered(scores, keys, dir) {
   });
   const png = path.join(dir, 'expected.png');
   const r = spawnSync(path.join(s.tools, 'zeb_render'),
-    [path.join(s.fonts, 'Uni2-VGA16.psf.gz'), path.join(s.fonts, 'Uni2-VGA8.psf.gz'), dump, png, '0']);
+    [s.fonts, dump, png, '0']);
   assert.strictEqual(r.status, 0, String(r.stderr));
   return png;
 }
