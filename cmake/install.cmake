@@ -61,8 +61,11 @@ function(zeb_configure_launcher out programs tools web courses manual docs)
                      WORLD_READ WORLD_EXECUTE)
 endfunction()
 
+if(NOT IS_DIRECTORY "${ZEB_WEB_PAGE_DIR}")
+  message(FATAL_ERROR "the web page is not assembled (web/ sets ZEB_WEB_PAGE_DIR)")
+endif()
 zeb_configure_launcher(${CMAKE_BINARY_DIR}/zeb-science
-  "'${ZEB_BIN_DIR}'" "'${CMAKE_BINARY_DIR}/tools'" "'${CMAKE_SOURCE_DIR}/web/page'"
+  "'${ZEB_BIN_DIR}'" "'${CMAKE_BINARY_DIR}/tools'" "'${ZEB_WEB_PAGE_DIR}'"
   "'${ZEB_COURSES_DIR}'"
   "'${ZEB_MANUAL_TEXT}'"
   "'${CMAKE_SOURCE_DIR}/docs/charts'")
@@ -127,7 +130,7 @@ if(ZEB_SERVE_TOOLS)
   # at install time, so this is the same copy written out.
   install(CODE "if(ZEB_INSTALL_SERVER)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${ZEB_INSTALL_WEB_DIR}\" TYPE DIRECTORY
-    FILES \"${CMAKE_SOURCE_DIR}/web/page/\" FILES_MATCHING REGEX \"\\\\.(html|css|js)$\")
+    FILES \"${ZEB_WEB_PAGE_DIR}/\" FILES_MATCHING REGEX \"\\\\.(html|css|js)$\")
 endif()")
 endif()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/course-data/ DESTINATION ${ZEB_INSTALL_COURSE_DIR}/test1)

@@ -39,7 +39,8 @@ constexpr uint16_t kEnter = 0x1C0D, kEscape = 0x011B, kBackspace = 0x0E08,
                    kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400,
                    kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 0x4B00,
                    kRight = 0x4D00, kEnd = 0x4F00, kDown = 0x5000, kPgDn = 0x5100,
-                   kInsert = 0x5200, kDelete = 0x5300;
+                   kInsert = 0x5200, kDelete = 0x5300, kShiftTab = 0x0F00,
+                   kShiftF1 = 0x5400, kCtrlF1 = 0x5E00;  // Shift/Ctrl+F2-F10 follow on
 // The key word a plain character key gives (letters, digits, punctuation,
 // control characters), as the PC keyboard reports it.
 uint16_t from_ascii(unsigned char ch);

@@ -168,7 +168,7 @@ TEST_F(Installed, LaysOutTheGnuDirectories) {
     EXPECT_FALSE(fs::exists(tree().usr() / "bin" / t)) << t;
   }
   for (const char* f : kWebPage)
-    EXPECT_EQ(read_text_file(tree().web() / f), read_text_file(fs::path(ZEB_TEST_SOURCE_DIR) / "web/page" / f))
+    EXPECT_EQ(read_text_file(tree().web() / f), read_text_file(fs::path(ZEB_TEST_BUILD_DIR) / "web/page" / f))
         << f;
   EXPECT_EQ(access(tree().launcher().c_str(), X_OK), 0);
   for (int test : kTests)

@@ -46,7 +46,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const std::string kBuild = ZEB_BUILD_DIR;
-const std::string kSource = ZEB_SOURCE_DIR;
 const std::string kFonts = "/usr/share/consolefonts";
 const std::string kNewScores = "NEW STUDENT\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0');
 
@@ -295,7 +294,7 @@ int main(int argc, char** argv) {
     std::string tool = kBuild + "/tools/zeb_serve";
     std::string max = std::to_string(sessions + 10);
     execl(tool.c_str(), tool.c_str(), "--class", klass.c_str(), "--listen", "127.0.0.1:0", "--assets",
-          (kSource + "/web/page").c_str(), "--max-sessions", max.c_str(), "--grace", "1", nullptr);
+          (kBuild + "/web/page").c_str(), "--max-sessions", max.c_str(), "--grace", "1", nullptr);
     _exit(127);
   }
   close(out_pipe[1]);

@@ -69,7 +69,7 @@ function addToRoster(roster, kind, id, password, name = '') {
 // its URL.
 function startServer(args) {
   const proc = spawn(path.join(tools, 'zeb_serve'),
-    ['--assets', path.join(root, 'web', 'page'), '--fonts', fonts,
+    ['--assets', path.join(build, 'web', 'page'), '--fonts', fonts,
       '--progress', path.join(tools, 'zeb_progress')].concat(args),
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let err = '';
