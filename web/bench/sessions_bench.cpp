@@ -15,184 +15,32 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <utility>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "web/bench/student.h"
 #include "web/server/roster.h"
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
 namespace fs = std::filesystem;
-using tcp = asio::ip::tcp;
-using asio::awaitable;
-using asio::use_awaitable;
 using Clock = std::chrono::steady_clock;
+using zeb::web::bench::kExpectedAnswers;
+using zeb::web::bench::Result;
+using zeb::web::bench::Shared;
 
 namespace {
 
 const std::string kBuild = ZEB_BUILD_DIR;
 const std::string kFonts = "/usr/share/consolefonts";
 const std::string kNewScores = "NEW STUDENT\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0');
-
-// The text screen as the page keeps it, from the console's frames.
-struct Screen {
-  std::string cells = std::string(80 * 25, ' ');
-  bool graphics = false;
-  void apply(const std::string& m) {
-    if (m.empty()) return;
-    if (m[0] == 'G') {
-      graphics = true;
-      return;
-    }
-    if (m[0] != 'T' || m.size() < 7) return;
-    graphics = false;
-    std::size_t at = 7;
-    while (at + 4 <= m.size()) {
-      int start = static_cast<uint8_t>(m[at]) | static_cast<uint8_t>(m[at + 1]) << 8;
-      int count = static_cast<uint8_t>(m[at + 2]) | static_cast<uint8_t>(m[at + 3]) << 8;
-      at += 4;
-      for (int i = 0; i < count && at + 1 < m.size() + 1 && start + i < 2000; ++i, at += 2)
-        cells[static_cast<std::size_t>(start + i)] = m[at];
-    }
-  }
-  bool contains(const std::string& s) const {
-    if (graphics) return false;
-    for (int r = 0; r < 25; ++r)
-      if (cells.substr(static_cast<std::size_t>(r * 80), 80).find(s) != std::string::npos) return true;
-    return false;
-  }
-};
-
-struct Step {
-  std::string key;   // 'C' + character or 'K' + word
-  std::string wait;  // what the screen shows afterwards
-};
-
-std::string ch(char c) { return std::string{'C', c}; }
-std::string word(uint16_t w) { return std::string{'K', static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)}; }
-
-const std::vector<Step> kSteps = {
-    {"", "<SPACE BAR> START"},     {ch(' '), "ZEB SCIENCE MENU"},   {ch('b'), "start the clock"},
-    {ch(' '), "QUESTION:  1"},     {ch('b'), "QUESTION:  2"},       {ch('g'), "QUESTION:  3"},
-    {ch('c'), "QUESTION:  4"},     {word(0x011B), "STATUS:  Test Mode in progress"},
-};
-const std::string kExpectedAnswers = "223" + std::string(37, '0');
-
-struct Result {
-  bool ok = false;
-  std::string error;
-  std::vector<double> latencies_ms;  // key to the screen it brings
-};
-
-struct Shared {
-  tcp::endpoint server;
-  std::string host;
-  int idle_at_menu = 0;
-  int idle_in_test = 0;
-  int finished = 0;
-  bool release = false;       // the window at the menu is over: back into the test
-  bool release_test = false;  // the window on a question is over: leave
-};
-
-// Reads the session's frames into `screen` until it shows `wait`.
-awaitable<void> until_shown(websocket::stream<beast::tcp_stream>& ws, Screen& screen,
-                            beast::flat_buffer& frame, const std::string& wait) {
-  while (!screen.contains(wait)) {
-    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(60));
-    co_await ws.async_read(frame, use_awaitable);
-    screen.apply(beast::buffers_to_string(frame.data()));
-    frame.consume(frame.size());
-  }
-}
-
-awaitable<void> student(int index, Shared& sh, Result& out) {
-  auto ex = co_await asio::this_coro::executor;
-  std::string id = "s" + std::to_string(index);
-  try {
-    beast::tcp_stream stream(ex);
-    stream.expires_after(std::chrono::seconds(60));
-    co_await stream.async_connect(sh.server, use_awaitable);
-    http::request<http::string_body> req{http::verb::post, "/signin", 11};
-    req.set(http::field::host, sh.host);
-    req.set(http::field::origin, "http://" + sh.host);
-    req.set(http::field::content_type, "application/x-www-form-urlencoded");
-    req.body() = "id=" + id + "&password=password-" + id;
-    req.prepare_payload();
-    co_await http::async_write(stream, req, use_awaitable);
-    beast::flat_buffer buf;
-    http::response<http::string_body> res;
-    co_await http::async_read(stream, buf, res, use_awaitable);
-    if (res.result() != http::status::see_other) throw std::runtime_error("sign-in: " + std::to_string(res.result_int()));
-    std::string cookie(res[http::field::set_cookie]);
-    cookie = cookie.substr(0, cookie.find(';'));
-
-    stream.expires_never();
-    websocket::stream<beast::tcp_stream> ws(std::move(stream));
-    ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& r) {
-      r.set(http::field::cookie, cookie);
-      r.set(http::field::origin, "http://" + sh.host);
-    }));
-    co_await ws.async_handshake(sh.host, "/ws", use_awaitable);
-    ws.binary(true);
-    Screen screen;
-    beast::flat_buffer frame;
-    for (const Step& step : kSteps) {
-      auto sent = Clock::now();
-      if (!step.key.empty()) co_await ws.async_write(asio::buffer(step.key), use_awaitable);
-      co_await until_shown(ws, screen, frame, step.wait);
-      if (!step.key.empty())
-        out.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-    }
-    beast::get_lowest_layer(ws).expires_never();
-    ++sh.idle_at_menu;
-    // Idle at the menu, the page still open, until the measurement is done.
-    asio::steady_timer t(ex);
-    while (!sh.release) {
-      t.expires_after(std::chrono::milliseconds(50));
-      co_await t.async_wait(use_awaitable);
-    }
-    // Then on a question with the clock running, the test program waking
-    // once a second to show it.
-    const std::vector<Step> again = {{ch('b'), "start the clock"}, {ch(' '), "QUESTION:  4"}};
-    const std::vector<Step> leave = {{word(0x011B), "STATUS:  Test Mode in progress"}};
-    for (const Step& step : again) {
-      co_await ws.async_write(asio::buffer(step.key), use_awaitable);
-      co_await until_shown(ws, screen, frame, step.wait);
-    }
-    beast::get_lowest_layer(ws).expires_never();
-    ++sh.idle_in_test;
-    // The clock's frames wait in the socket meanwhile: a few bytes a second.
-    while (!sh.release_test) {
-      t.expires_after(std::chrono::milliseconds(50));
-      co_await t.async_wait(use_awaitable);
-    }
-    beast::get_lowest_layer(ws).expires_never();
-    for (const Step& step : leave) {
-      co_await ws.async_write(asio::buffer(step.key), use_awaitable);
-      co_await until_shown(ws, screen, frame, step.wait);
-    }
-    co_await ws.async_close(websocket::close_code::going_away, use_awaitable);
-    out.ok = true;
-  } catch (const std::exception& e) {
-    out.error = id + ": " + e.what();
-  }
-  ++sh.finished;
-}
 
 std::vector<int> children_of(int pid) {
   std::vector<int> out;
@@ -308,67 +156,60 @@ int main(int argc, char** argv) {
   }
   int port = std::atoi(url.c_str() + colon + 1);
 
-  asio::io_context io;
   Shared sh;
-  sh.server = tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
-  sh.host = "127.0.0.1:" + std::to_string(port);
+  sh.port = static_cast<unsigned short>(port);
+  sh.host = sh.address + ":" + std::to_string(port);
   std::vector<Result> results(static_cast<std::size_t>(sessions));
   auto started = Clock::now();
+  std::vector<std::thread> students;
   for (int i = 0; i < sessions; ++i)
-    asio::co_spawn(io, student(i, sh, results[static_cast<std::size_t>(i)]), asio::detached);
+    students.emplace_back(zeb::web::bench::student, i, std::ref(sh), std::ref(results[static_cast<std::size_t>(i)]));
 
-  double all_at_menu_s = 0;
-  long idle_server_kib = 0, idle_sessions_pss_kib = 0, idle_sessions = 0;
-  double idle_cpu_percent = 0, test_cpu_percent = 0;
-  long test_processes = 0, test_pss_kib = 0;
-  // The measurement runs beside the clients, in the same loop.
-  asio::co_spawn(io, [&]() -> awaitable<void> {
-    asio::steady_timer t(co_await asio::this_coro::executor);
-    while (sh.idle_at_menu + sh.finished < sessions) {
-      if (Clock::now() - started > std::chrono::seconds(180)) break;
-      t.expires_after(std::chrono::milliseconds(20));
-      co_await t.async_wait(use_awaitable);
-    }
-    all_at_menu_s = std::chrono::duration<double>(Clock::now() - started).count();
-    std::vector<int> menus = children_of(server);
-    idle_sessions = static_cast<long>(menus.size());
-    idle_server_kib = kib_field(server, "status", "VmRSS:");
-    for (int m : menus) idle_sessions_pss_kib += kib_field(m, "smaps_rollup", "Pss:");
-    long before = cpu_ticks(server);
-    for (int m : menus) before += cpu_ticks(m);
-    auto t0 = Clock::now();
-    t.expires_after(std::chrono::seconds(idle_seconds));
-    co_await t.async_wait(use_awaitable);
-    long after = cpu_ticks(server);
-    for (int m : menus) after += cpu_ticks(m);
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    idle_cpu_percent = 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / secs;
-    sh.release = true;
+  auto nap = [](auto d) { std::this_thread::sleep_for(d); };
+  // The measurement, while the students wait where it wants them.
+  while (sh.idle_at_menu + sh.finished < sessions && Clock::now() - started < std::chrono::seconds(180))
+    nap(std::chrono::milliseconds(20));
+  double all_at_menu_s = std::chrono::duration<double>(Clock::now() - started).count();
+  std::vector<int> menus = children_of(server);
+  long idle_sessions = static_cast<long>(menus.size());
+  long idle_server_kib = kib_field(server, "status", "VmRSS:");
+  long idle_sessions_pss_kib = 0;
+  for (int m : menus) idle_sessions_pss_kib += kib_field(m, "smaps_rollup", "Pss:");
+  long before = cpu_ticks(server);
+  for (int m : menus) before += cpu_ticks(m);
+  auto t0 = Clock::now();
+  nap(std::chrono::seconds(idle_seconds));
+  long after = cpu_ticks(server);
+  for (int m : menus) after += cpu_ticks(m);
+  double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+  double idle_cpu_percent = 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / secs;
+  sh.release = true;
 
-    while (sh.idle_in_test + sh.finished < sessions) {
-      if (Clock::now() - started > std::chrono::seconds(240)) break;
-      t.expires_after(std::chrono::milliseconds(20));
-      co_await t.async_wait(use_awaitable);
-    }
-    std::vector<int> all;
-    for (int m : children_of(server)) {
-      all.push_back(m);
-      for (int p : children_of(m)) all.push_back(p);
-    }
-    test_processes = static_cast<long>(all.size());
-    for (int p : all) test_pss_kib += kib_field(p, "smaps_rollup", "Pss:");
-    before = cpu_ticks(server);
-    for (int p : all) before += cpu_ticks(p);
-    t0 = Clock::now();
-    t.expires_after(std::chrono::seconds(idle_seconds));
-    co_await t.async_wait(use_awaitable);
-    after = cpu_ticks(server);
-    for (int p : all) after += cpu_ticks(p);
-    secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    test_cpu_percent = 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / secs;
-    sh.release_test = true;
-  }, asio::detached);
-  io.run();
+  while (sh.idle_in_test + sh.finished < sessions && Clock::now() - started < std::chrono::seconds(240))
+    nap(std::chrono::milliseconds(20));
+  std::vector<int> all;
+  for (int m : children_of(server)) {
+    all.push_back(m);
+    for (int p : children_of(m)) all.push_back(p);
+  }
+  long test_processes = static_cast<long>(all.size());
+  long test_pss_kib = 0;
+  for (int p : all) test_pss_kib += kib_field(p, "smaps_rollup", "Pss:");
+  before = cpu_ticks(server);
+  for (int p : all) before += cpu_ticks(p);
+  t0 = Clock::now();
+  nap(std::chrono::seconds(idle_seconds));
+  after = cpu_ticks(server);
+  for (int p : all) after += cpu_ticks(p);
+  secs = std::chrono::duration<double>(Clock::now() - t0).count();
+  double test_cpu_percent = 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / secs;
+  sh.release_test = true;
+
+  // A student still waiting for a screen after this long is stuck: the
+  // server goes, which ends its read, and the run fails.
+  while (sh.finished < sessions && Clock::now() - started < std::chrono::seconds(300)) nap(std::chrono::milliseconds(20));
+  if (sh.finished < sessions) kill(server, SIGKILL);
+  for (std::thread& t : students) t.join();
 
   // The pages are gone; the server hangs up the sessions and ends.
   kill(server, SIGTERM);
