@@ -41,21 +41,21 @@ TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   EXPECT_EQ(home.read("test1/ss_zeb.dat"), test1_record);
   EXPECT_FALSE(fs::exists(home.path() + "/ss_zeb.dat"));
 
-  // The test: question 1 of TEST #2 answered with its key (A), question 2
+  // The test: question 1 of TEST #2 answered with its key (B), question 2
   // with F, then Escape keeps the time.
   t.keys("b");
   ASSERT_TRUE(t.wait_for("TEST #2 : TEST MODE")) << t.screen();
   t.keys("Space");
   ASSERT_TRUE(t.wait_for(question_label(1))) << t.screen();
   EXPECT_NE(t.screen().find("hemoglobin"), std::string::npos) << t.screen();
-  t.keys("a");
+  t.keys("b");
   ASSERT_TRUE(t.wait_for(question_label(2))) << t.screen();
   t.keys("f");
   ASSERT_TRUE(t.wait_for(question_label(3))) << t.screen();
   t.keys("Escape");
   ASSERT_TRUE(t.wait_for("STATUS:  Test Mode in progress")) << t.screen();
   std::string record = zeb::testing::read_text_file(test2 + "/ss_zeb.dat");
-  EXPECT_NE(record.find("\r\n1\r\n99\r\n11" + std::string(38, '0')), std::string::npos) << record;
+  EXPECT_NE(record.find("\r\n1\r\n99\r\n21" + std::string(38, '0')), std::string::npos) << record;
 
   // Resumed at question 3; the rest skipped to the end.
   t.keys("b");
@@ -64,7 +64,7 @@ TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   // Every question but the first two skipped: the check before the end.
   ASSERT_NO_FATAL_FAILURE(zeb::testing::skip_to_the_end(t, 3));
 
-  // Review: question 1 right (A against A).
+  // Review: question 1 right (B against B).
   t.keys("c");
   ASSERT_TRUE(t.wait_for("TEST #2 : EXPLANATION MODE")) << t.screen();
   t.keys("Space");
@@ -72,7 +72,7 @@ TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   t.keys("F1");
   t.keys("F1");
   ASSERT_TRUE(t.wait_for("MY CHOICE")) << t.screen();
-  EXPECT_NE(t.screen().find("A     |     A"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("B     |     B"), std::string::npos) << t.screen();
   t.keys("Escape");
   t.keys("Escape");
   ASSERT_TRUE(t.wait_for("STATUS:  Test Mode completed")) << t.screen();
@@ -95,17 +95,17 @@ TEST(Test2Journey, LauncherTestReviewScoreTutorial) {
   ASSERT_TRUE(t.wait_for("TEST #2 : TUTORIAL MODE")) << t.screen();
   t.keys("Space");
   ASSERT_TRUE(t.wait_for("QUESTION:   1")) << t.screen();
-  t.keys("b");
-  ASSERT_TRUE(t.wait_for(" INCORRECT CHOICE B ")) << t.screen();
-  EXPECT_NE(t.screen().find("only at 40 mmHg"), std::string::npos) << t.screen();
+  t.keys("a");
+  ASSERT_TRUE(t.wait_for(" INCORRECT CHOICE A ")) << t.screen();
+  EXPECT_NE(t.screen().find("at 20 mmHg, in the column to the"), std::string::npos) << t.screen();
   t.keys("Space");
   ASSERT_TRUE(t.wait_for("[*]")) << t.screen();
-  t.keys("a");
-  ASSERT_TRUE(t.wait_for(" BEST ANSWER A ")) << t.screen();
+  t.keys("b");
+  ASSERT_TRUE(t.wait_for(" BEST ANSWER B ")) << t.screen();
   t.keys("Escape");
   ASSERT_TRUE(t.wait_for("STATUS:  Tutorial Mode in progress")) << t.screen();
   record = zeb::testing::read_text_file(test2 + "/ss_zeb.dat");
-  EXPECT_EQ(record, "Ada\r\n2100\r\n2100\r\n5\r\n99\r\n2" + std::string(39, '0'));
+  EXPECT_EQ(record, "Ada\r\n2100\r\n2100\r\n5\r\n99\r\n1" + std::string(39, '0'));
   EXPECT_EQ(home.read("test1/ss_zeb.dat"), test1_record);
 
   t.keys("Escape");

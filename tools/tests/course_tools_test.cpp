@@ -546,7 +546,7 @@ TEST(SecondTest, BuildsWithTheRulesOfTheCourse) {
   ASSERT_EQ(course.questions.size(), 40u);
   check_course(course, problems);
   for (const auto& d : problems) ADD_FAILURE() << format(d);
-  EXPECT_NE(summary(course).find("levels: 14 one-step, 14 two-step, 12 hard\n"), std::string::npos)
+  EXPECT_NE(summary(course).find("levels: 13 one-step, 15 two-step, 12 hard\n"), std::string::npos)
       << summary(course);
   const auto files = build_files(course);
   const std::string key = files.at("as_zeb.dat");
