@@ -12,13 +12,18 @@
 
 #include "material/exam_record.h"
 #include "material/extra_time.h"
+#include "material/student_stamp.h"
 #include "material/whole_file.h"
 
 namespace zeb::material {
 namespace {
 
-constexpr char kTag[] = "H1";
-constexpr int kFixedFields = 9;  // tag, date, time, mode, answers, total, topics, used, times
+// H2 added the time given and the student's stamp after the times; H1
+// lines, written before, still read, with neither.
+constexpr char kTag[] = "H2";
+constexpr char kOldTag[] = "H1";
+constexpr int kOldFixedFields = 9;  // tag, date, time, mode, answers, total, topics, used, times
+constexpr int kFixedFields = 11;    // ... then given, stamp
 constexpr std::size_t kCrcChars = 8;
 
 const WholeFile kHistoryFile{kHistoryFileName, ".ss_history.txt.saving-",
@@ -223,6 +228,13 @@ std::string format_attempt(const Attempt& a) {
     out += '-';
   }
   out += ' ';
+  if (a.seconds_given > 0)
+    append_figure(out, "%d", a.seconds_given > kMostUsedSeconds ? kMostUsedSeconds : a.seconds_given);
+  else
+    out += '-';
+  out += ' ';
+  out += valid_stamp(a.stamp) && !a.stamp.empty() ? a.stamp : std::string("-");
+  out += ' ';
   append_name(out, std::string_view(a.name).substr(0, 23));
   std::snprintf(text, sizeof text, " %08x\n", checksum(out));
   out += text;
@@ -245,14 +257,16 @@ bool parse_attempt(std::string_view line, Attempt& out) {
   // The fixed fields, then the name, which may hold blanks.
   std::string_view fields[kFixedFields];
   std::string_view rest = body;
-  for (std::string_view& f : fields) {
+  const bool old = body.substr(0, 3) == "H1 ";
+  const int fixed = old ? kOldFixedFields : kFixedFields;
+  for (int i = 0; i < fixed; ++i) {
     std::size_t blank = rest.find(' ');
     if (blank == std::string_view::npos) return false;
-    f = rest.substr(0, blank);
+    fields[i] = rest.substr(0, blank);
     rest.remove_prefix(blank + 1);
   }
   Attempt a;
-  if (fields[0] != kTag) return false;
+  if (fields[0] != (old ? kOldTag : kTag)) return false;
   if (!read_date(fields[1], fields[2], a.when)) return false;
   bool known = false;
   for (int m = 0; m < 5; ++m)
@@ -290,6 +304,14 @@ bool parse_attempt(std::string_view line, Attempt& out) {
       if (!read_number(times[static_cast<std::size_t>(i)], 5, a.seconds[i])) return false;
     a.timed = true;
   }
+  if (!old) {
+    if (fields[9] != "-" && (!read_number(fields[9], 5, a.seconds_given) || a.seconds_given == 0))
+      return false;
+    if (fields[10] != "-") {
+      if (!valid_stamp(fields[10])) return false;
+      a.stamp.assign(fields[10]);
+    }
+  }
   if (!read_name(rest, a.name)) return false;
   out = std::move(a);
   return true;
@@ -311,6 +333,25 @@ std::vector<Attempt> parse_history(std::string_view text) {
 
 std::vector<Attempt> read_history() { return parse_history(read_tail(kHistoryLimit)); }
 
+std::vector<Attempt> own_attempts(const std::vector<Attempt>& attempts, std::string_view name,
+                                  std::string_view stamp) {
+  std::vector<Attempt> own;
+  for (const Attempt& a : attempts)
+    if (a.name == name && a.stamp == stamp) own.push_back(a);
+  return own;
+}
+
+std::string student_name(const ScoreRecord& record) {
+  const char* name = record.student_name;
+  std::size_t length = strnlen(name, sizeof record.student_name);
+  if (length > 0 && name[length - 1] == '\n') --length;
+  return std::string(name, length);
+}
+
+std::vector<Attempt> read_own_history(const ScoreRecord& record) {
+  return own_attempts(read_history(), student_name(record), read_student_stamp());
+}
+
 bool append_attempt(const Attempt& attempt) {
   std::string line = format_attempt(attempt);
   struct stat st {};
@@ -326,7 +367,7 @@ bool append_attempt(const Attempt& attempt) {
   // glued to it, or both would read as one damaged line.
   if (fstat(fd, &st) == 0 && st.st_size > 0) {
     char last = '\n';
-    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') line.insert(0, "\n");
+    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') line = "\n" + line;
   }
   bool done = S_ISREG(st.st_mode) && write_all(fd, line) && fsync(fd) == 0;
   if (close(fd) != 0) done = false;
@@ -337,10 +378,7 @@ Attempt make_attempt(AttemptMode mode, const ScoreRecord& record, const AnswerKe
                      const bool* asked) {
   Attempt a;
   a.mode = mode;
-  const char* name = record.student_name;
-  std::size_t length = strnlen(name, sizeof record.student_name);
-  if (length > 0 && name[length - 1] == '\n') --length;
-  a.name.assign(name, length);
+  a.name = student_name(record);
   for (int i = 0; i < kQuestions; ++i) {
     bool in = asked == nullptr || asked[i];
     a.answers[i] = in && record.answers[i] >= 0 && record.answers[i] <= 9 ? record.answers[i] : 0;
@@ -362,12 +400,14 @@ Attempt make_attempt(AttemptMode mode, const ScoreRecord& record, const AnswerKe
 }
 
 bool record_attempt(AttemptMode mode, const ScoreRecord& record, int32_t seconds_used,
-                    const uint32_t* question_seconds, const bool* asked) {
+                    const uint32_t* question_seconds, const bool* asked, int32_t seconds_given) {
   AnswerKey key;
   const bool have_key = read_answer_key(key) == pc::ReadStatus::kOk;
   Attempt a = make_attempt(mode, record, have_key ? &key : nullptr, asked);
   a.when = pc::date_time();
+  a.stamp = read_student_stamp();
   a.seconds_used = seconds_used;
+  a.seconds_given = seconds_given;
   if (question_seconds != nullptr) {
     a.timed = true;
     for (int i = 0; i < kQuestions; ++i)
@@ -391,7 +431,7 @@ bool record_test_attempt(AttemptMode mode, const ScoreRecord& record) {
       if (seconds[i] > 0) timed = true;
     }
   }
-  return record_attempt(mode, record, full - left, timed ? seconds : nullptr);
+  return record_attempt(mode, record, full - left, timed ? seconds : nullptr, nullptr, full);
 }
 
 void remove_stale_history_temps() { remove_stale_temps(kHistoryFile); }

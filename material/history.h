@@ -49,6 +49,12 @@ struct Attempt {
   // Seconds on each question, where test mode recorded them.
   bool timed = false;
   int32_t seconds[kQuestions] = {};
+  // Seconds the clock started from (more than 35 minutes with extended
+  // time), -1 when not known or not timed.
+  int32_t seconds_given = -1;
+  // The student's stamp of the name entry (material/student_stamp.h); ""
+  // for a line written before stamps, or without the stamp file.
+  std::string stamp;
 };
 
 // The attempt as one line of the file, with its line end.
@@ -62,6 +68,16 @@ std::vector<Attempt> parse_history(std::string_view text);
 // The file's attempts, oldest first: empty when it is missing or not a
 // regular file. At most the last kHistoryLimit bytes are read.
 std::vector<Attempt> read_history();
+
+// The attempts of one student: the same name and the same stamp. Other
+// students' lines stay in the file; the views leave them out.
+std::vector<Attempt> own_attempts(const std::vector<Attempt>& attempts, std::string_view name,
+                                  std::string_view stamp);
+// The student of the score file in the current directory, by the name of
+// `record` and the stamp on record: that student's attempts.
+std::vector<Attempt> read_own_history(const ScoreRecord& record);
+// The score file's name line without its line end.
+std::string student_name(const ScoreRecord& record);
 
 // Adds the attempt at the end of the file: the whole line in one write,
 // then synced, so after any crash the line is either all there or reads as
@@ -78,9 +94,11 @@ Attempt make_attempt(AttemptMode mode, const ScoreRecord& record, const AnswerKe
 // Makes the attempt with the date and time of now and the answer key of the
 // course directory (when it can be read), and appends it.
 bool record_attempt(AttemptMode mode, const ScoreRecord& record, int32_t seconds_used,
-                    const uint32_t* question_seconds = nullptr, const bool* asked = nullptr);
+                    const uint32_t* question_seconds = nullptr, const bool* asked = nullptr,
+                    int32_t seconds_given = -1);
 
-// A test's attempt: the time used is what the clock lost, and the seconds
+// A test's attempt: the time given is the clock it started from, the time
+// used is what the clock lost, and the seconds
 // on each question come from the exam-tools file when it holds them for
 // this student.
 bool record_test_attempt(AttemptMode mode, const ScoreRecord& record);

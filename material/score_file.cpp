@@ -9,6 +9,7 @@
 
 #include "material/exam_record.h"
 #include "material/history.h"
+#include "material/student_stamp.h"
 #include "material/extra_time.h"
 #include "platform/dosfile.h"
 
@@ -138,6 +139,7 @@ void remove_stale_score_temps() {
   remove_stale_temps(kExamFile);
   remove_stale_history_temps();
   remove_stale_temps(kExtraTimeFile);
+  remove_stale_temps(kStampFile);
 }
 
 bool course_directory_writable() {

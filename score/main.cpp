@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   for (;;) {
     switch (show_topic_table(program)) {
       case kPrintRequest: print_report(program); break;
-      case kHistoryRequest: score::show_history(material::read_history()); break;
+      case kHistoryRequest: score::show_history(material::student_name(program.record), material::read_own_history(program.record)); break;
       case kPacingRequest: score::show_pacing(test_pacing(program)); break;
       default: break;
     }

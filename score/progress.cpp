@@ -263,8 +263,13 @@ std::vector<std::string> report_added_writes(const material::ScoreRecord& record
   return w;
 }
 
-void show_history(const std::vector<Attempt>& attempts) {
-  open_window(" ZEB SCIENCE - [Attempt History] ");
+void show_history(const std::string& student, const std::vector<Attempt>& attempts) {
+  std::string shown_name;
+  for (char c : student) shown_name += static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E ? '?' : c;
+  // The window keeps the title while it is up.
+  static std::string title;
+  title = " ZEB SCIENCE - [Attempt History of " + shown_name + "] ";
+  open_window(title.c_str());
   if (attempts.empty()) {
     screen::put_at(kProgressWindow, 2, 1, "No attempts recorded yet.", pc::attr::kNormal);
     wait_and_close(pc::key::kF5);

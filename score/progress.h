@@ -56,7 +56,8 @@ std::vector<std::string> report_added_writes(const material::ScoreRecord& record
 // ---- On the screen ----
 // Both windows cover the score screen until Escape (or their own key
 // again) and then give it back as it was.
-void show_history(const std::vector<material::Attempt>& attempts);
+// The history is the current student's, named in the title.
+void show_history(const std::string& student, const std::vector<material::Attempt>& attempts);
 void show_pacing(const Pacing& pacing);
 
 }  // namespace zeb::score

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "material/exam_record.h"
 #include "material/history.h"
 #include "material/extra_time.h"
 #include "material/score_file.h"
+#include "material/student_stamp.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 
@@ -57,11 +60,6 @@ void draw_time_line(material::TestTime test_time) {
 
 [[noreturn]] void leave() { pc::exit_program(-99); }
 
-void put_mark(int column, const char* mark, int attr) {
-  WINDOW_XY(kMainWindow, kChoiceRow, column);
-  WINDOW_PUTS(kMainWindow, mark, attr);
-}
-
 void draw_first_screen(material::TestTime test_time) {
   clear_screen();
   set_cursor(0, 0);
@@ -108,14 +106,20 @@ void record_unfinished(const material::ScoreRecord& old) {
     material::record_attempt(material::AttemptMode::kTutorialUnfinished, old, -1);
 }
 
-}  // namespace
+// The question of a name typed again: the row it is on.
+constexpr int kSameRow = 17;
 
-int ask_clear(material::TestTime& test_time) {
-  int position = 0;
-  put_mark(kMarkColumns[position], "X", pc::attr::kCyan);
+// A No/Yes choice on `row`, the marks at `marks`: 0 for No, 1 for Yes,
+// starting at `position`. F2 steps `test_time` when there is one.
+int ask_no_yes(int row, const int (&marks)[2], int position, material::TestTime* test_time) {
+  auto mark = [&](const char* text, int attr) {
+    WINDOW_XY(kMainWindow, row, marks[position]);
+    WINDOW_PUTS(kMainWindow, text, attr);
+  };
+  mark("X", pc::attr::kCyan);
   for (;;) {
     uint16_t key = WINDOW_GETCHE(kMainWindow);
-    put_mark(kMarkColumns[position], " ", pc::attr::kNormal);
+    mark(" ", pc::attr::kNormal);
     // A character compares as a character, whatever its scan code.
     const uint8_t ch = pc::key::ascii(key);
     if (ch != 0) {
@@ -126,16 +130,50 @@ int ask_clear(material::TestTime& test_time) {
     } else {
       if (key == pc::key::kLeft) --position;
       if (key == pc::key::kRight) ++position;
-      if (key == pc::key::kF2) {
-        test_time = material::next_test_time(test_time);
-        draw_time_line(test_time);
+      if (key == pc::key::kF2 && test_time != nullptr) {
+        *test_time = material::next_test_time(*test_time);
+        draw_time_line(*test_time);
       }
     }
     if (position > 1) position = 0;
     if (position < 0) position = 1;
-    put_mark(kMarkColumns[position], "X", pc::attr::kCyan);
+    mark("X", pc::attr::kCyan);
   }
 }
+
+// Whether a student of this name was here before: the one of the score
+// file, else the newest of the history. `stamp` is then theirs.
+bool known_student(const material::ScoreRecord* old, const std::string& name, std::string& stamp) {
+  if (old != nullptr && material::student_name(*old) == name) {
+    stamp = material::read_student_stamp();
+    return true;
+  }
+  const std::vector<material::Attempt> history = material::read_history();
+  for (auto it = history.rbegin(); it != history.rend(); ++it)
+    if (it->name == name) {
+      stamp = it->stamp;
+      return true;
+    }
+  return false;
+}
+
+// A name typed before: the student who was here goes on with the history
+// of before (Yes, the first choice), or a new student of that name starts
+// one of their own (No).
+bool same_student(const char* name) {
+  char line[80];
+  std::snprintf(line, sizeof line, " %.*s again: the same student as before? No[ ]  or  Yes[ ] ",
+                static_cast<int>(std::strcspn(name, "\n")), name);
+  WINDOW_XY(kMainWindow, kSameRow, 0);
+  WINDOW_PUTS(kMainWindow, line, pc::attr::kNormal);
+  const int end = static_cast<int>(std::strlen(line));
+  const int marks[2] = {end - 15, end - 3};
+  return ask_no_yes(kSameRow, marks, 1, nullptr) == 1;
+}
+
+}  // namespace
+
+int ask_clear(material::TestTime& test_time) { return ask_no_yes(kChoiceRow, kMarkColumns, 0, &test_time); }
 
 void enter_student_name(char (&name)[24]) {
   std::memset(name, 0, sizeof name);
@@ -194,16 +232,21 @@ void run() {
     char name[24];
     enter_student_name(name);
     if (name[0] != '\n') {
-      show_notice("U P D A T I N G");
       std::memcpy(record.student_name, name, sizeof name);
       // What was done since the last finished attempt goes to the history
       // before the score file forgets it; the attempt's times with it.
       material::ScoreRecord old;
       const bool had_scores = material::read_score_file(old) == pc::ReadStatus::kOk;
+      std::string stamp;
+      const bool known = known_student(had_scores ? &old : nullptr, material::student_name(record), stamp);
+      if (!known || !same_student(name)) stamp = material::new_student_stamp();
+      show_notice("U P D A T I N G");
       record.time_left = material::clock_seconds(test_time);
       screen::check_read(material::WRITE_SCORES(record), "WRITE_SCORES");
       // Before the new setting replaces the one the old attempt had.
       if (had_scores) record_unfinished(old);
+      // The old student's stamp went with that line; this one's starts here.
+      material::write_student_stamp(stamp);
       // The test's flags and times belong to the attempt that just ended.
       material::clear_exam_record();
       // Only the menu's note depends on this file: the clock is in the score file.

@@ -113,7 +113,7 @@ TEST(Test3Journey, LauncherTestReviewScoreHistoryTutorial) {
   EXPECT_NE(score.find("Research Summaries                  18         0"), std::string::npos) << score;
   EXPECT_NE(score.find("Conflicting Viewpoints               7         0"), std::string::npos) << score;
   t.keys("F5");
-  ASSERT_TRUE(t.wait_for("[Attempt History]")) << t.screen();
+  ASSERT_TRUE(t.wait_for("[Attempt History of NEW STUDENT]")) << t.screen();
   ASSERT_TRUE(t.wait_for("The last 1 of 1 attempts")) << t.screen();
   t.keys("F5");
   ASSERT_TRUE(t.wait_for("<F9> PRINT")) << t.screen();

@@ -85,8 +85,21 @@ void expect_scores(const Attempt& a, const Expected& e) {
   }
 }
 
-void clear_as(const CourseDir& dir, const std::string& name, const std::string& date) {
-  RunResult r = run(dir, "qs_set", "y \"" + name + "\" Enter", {{"ZEB_DATE", date}});
+// The name of the score file on record, "" without one.
+std::string name_on_record(const CourseDir& dir) {
+  if (!dir.exists("ss_zeb.dat")) return {};
+  const std::string scores = dir.read("ss_zeb.dat");
+  return scores.substr(0, scores.find('\r'));
+}
+
+// A clear with the name; the same name again is the same student unless
+// `same` is false.
+void clear_as(const CourseDir& dir, const std::string& name, const std::string& date, bool same = true) {
+  std::string keys = "y \"" + name + "\" Enter";
+  bool known = name_on_record(dir) == name;
+  for (const Attempt& a : history_of(dir)) known = known || a.name == name;
+  if (known) keys += same ? " Enter" : " n";
+  RunResult r = run(dir, "qs_set", keys, {{"ZEB_DATE", date}});
   ASSERT_EQ(r.exit_code, kExitNormal) << r.err;
 }
 
@@ -122,7 +135,7 @@ TEST(HistoryOfAttempts, TwoTestsWithAClearBetweenAndTheProgressAtTheNextClear) {
   const std::vector<Attempt> h = history_of(dir);
   ASSERT_EQ(h.size(), 3u) << dir.read(material::kHistoryFileName);
   const std::string text = dir.read(material::kHistoryFileName);
-  EXPECT_EQ(text.substr(0, 28), "H1 2026-03-02 10:06:40 test ") << text;
+  EXPECT_EQ(text.substr(0, 28), "H2 2026-03-02 10:06:40 test ") << text;
 
   EXPECT_EQ(h[0].mode, AttemptMode::kTest);
   EXPECT_EQ(h[0].name, "Ann Lee");
@@ -156,7 +169,7 @@ TEST(HistoryOfAttempts, TwoTestsWithAClearBetweenAndTheProgressAtTheNextClear) {
 TEST(HistoryOfAttempts, ExtendedTimeCountsFromTheStudentsOwnClock) {
   CourseDir dir;
   for (int round = 0; round < 2; ++round) {
-    RunResult set = run(dir, "qs_set", "F2 y \"Ann Lee\" Enter");
+    RunResult set = run(dir, "qs_set", round == 0 ? "F2 y \"Ann Lee\" Enter" : "F2 y \"Ann Lee\" Enter Enter");
     ASSERT_EQ(set.exit_code, kExitNormal) << set.err;
     const bool finish = round == 0;
     RunResult test = run(dir, "zeb_s", "Space " + answer_all(finish ? 40 : 3, 1, 20) + "Esc");
@@ -331,7 +344,7 @@ TEST(ScoreScreen, F5ShowsTheTableAndTheChartAndGivesTheScreenBack) {
   const Screen* after = dump_of(r, "zeb_ss", 2);
   const Screen* no_pacing = dump_of(r, "zeb_ss", 3);
   ASSERT_TRUE(before && table && after && no_pacing);
-  EXPECT_EQ(table->text(0, 22, 33), " ZEB SCIENCE - [Attempt History] ");
+  EXPECT_EQ(table->text(0, 19, 40), " ZEB SCIENCE - [Attempt History of Fay] ");
   EXPECT_EQ(table->text(1, 1, 77),
             " DATE       TIME  MODE            TOTAL  DATA REP  RESEARCH  CONFLICT    USED");
   auto fraction = [](int c, int a) { return std::to_string(c) + "/" + std::to_string(a); };
@@ -368,6 +381,55 @@ TEST(ScoreScreen, F5ShowsTheTableAndTheChartAndGivesTheScreenBack) {
   EXPECT_EQ(after->attrs, before->attrs);
   // No times recorded here: F6 shows nothing.
   EXPECT_EQ(no_pacing->rows, before->rows);
+}
+
+// Two students in one course directory, and a second student who types
+// the first one's name: each sees only their own attempts, under their
+// name; every line stays in the file.
+TEST(ScoreScreen, F5ShowsTheCurrentStudentsOwnAttemptsOnly) {
+  CourseDir dir;
+  clear_as(dir, "Ann", "2026-06-01");
+  ASSERT_EQ(run(dir, "zeb_s", "Space " + answer_all(40, 1, 3) + "Esc").exit_code, kExitNormal);
+  clear_as(dir, "Ann", "2026-06-02");  // the same student again
+  ASSERT_EQ(run(dir, "zeb_s", "Space " + answer_all(40, 2, 3) + "Esc").exit_code, kExitNormal);
+  clear_as(dir, "Bo", "2026-06-03");
+  ASSERT_EQ(run(dir, "zeb_s", "Space " + answer_all(40, 3, 3) + "Esc").exit_code, kExitNormal);
+  const std::string f5 = "Space F5 dump Esc Esc";
+  RunResult bo = run(dir, "zeb_ss", f5);
+  clear_as(dir, "Bo", "2026-06-04", false);  // another Bo
+  RunResult new_bo = run(dir, "zeb_ss", f5);
+  ASSERT_EQ(history_of(dir).size(), 3u) << "no line leaves the file";
+  // Ann again, after the others: her own two tests, and a new Ann's none.
+  clear_as(dir, "Ann", "2026-06-05");
+  RunResult ann = run(dir, "zeb_ss", f5);
+  clear_as(dir, "Ann", "2026-06-06", false);
+  RunResult new_ann = run(dir, "zeb_ss", f5);
+
+  struct Case {
+    const RunResult* run;
+    const char* title;
+    std::vector<std::string> modes;  // the rows' mode column
+  };
+  const Case cases[] = {
+      {&bo, " ZEB SCIENCE - [Attempt History of Bo] ", {"Test"}},
+      {&new_bo, " ZEB SCIENCE - [Attempt History of Bo] ", {}},
+      {&ann, " ZEB SCIENCE - [Attempt History of Ann] ", {"Test", "Test"}},
+      {&new_ann, " ZEB SCIENCE - [Attempt History of Ann] ", {}},
+  };
+  for (const Case& c : cases) {
+    const Screen* s = dump_of(*c.run, "zeb_ss", 0);
+    ASSERT_NE(s, nullptr);
+    SCOPED_TRACE(s->str());
+    EXPECT_NE(s->text(0).find(c.title), std::string::npos);
+    if (c.modes.empty()) {
+      EXPECT_TRUE(s->contains("No attempts recorded yet."));
+      continue;
+    }
+    for (std::size_t i = 0; i < c.modes.size(); ++i)
+      EXPECT_EQ(s->text(2 + static_cast<int>(i), 19, 15), c.modes[i] + std::string(15 - c.modes[i].size(), ' '));
+    EXPECT_EQ(s->text(2 + static_cast<int>(c.modes.size()), 1, 20), std::string(20, ' '));
+  }
+
 }
 
 std::string mm_ss(long seconds) {

@@ -35,13 +35,18 @@ std::string today() {
   return text;
 }
 
-void clear_with_name(const Tmux& t, const std::string& name) {
+// `again`: the name was typed before, and it is the same student.
+void clear_with_name(const Tmux& t, const std::string& name, bool again = false) {
   t.keys("F");
   ASSERT_TRUE(t.wait_for("Clear score file")) << t.screen();
   t.keys("y");
   ASSERT_TRUE(t.wait_for("Enter Student Name")) << t.screen();
   t.keys("-l " + shell_quote(name));
   t.keys("Enter");
+  if (again) {
+    ASSERT_TRUE(t.wait_for(name + " again: the same student as before? No[ ]  or  Yes[X]")) << t.screen();
+    t.keys("Enter");
+  }
   ASSERT_TRUE(t.wait_for("No options in progress", 10000)) << t.screen();
 }
 
@@ -69,7 +74,7 @@ TEST(HistoryJourney, TwoTestsTheHistoryOnTheScoreScreenAndTheRetake) {
   clear_with_name(t, "Journey Ann");
   take_test(t, 1);
   ASSERT_TRUE(t.wait_for("G.  Retake Missed Questions")) << t.screen();
-  clear_with_name(t, "Journey Ann");
+  clear_with_name(t, "Journey Ann", true);
   EXPECT_EQ(t.screen().find("Retake Missed"), std::string::npos) << "no finished test: no retake";
   take_test(t, 2);
   const std::string scores = dir.read("ss_zeb.dat");
@@ -90,6 +95,7 @@ TEST(HistoryJourney, TwoTestsTheHistoryOnTheScoreScreenAndTheRetake) {
     const std::string row = t.row(2 + i);
     SCOPED_TRACE(row);
     EXPECT_EQ(row.find("│ " + date + " "), 0u) << t.screen();
+    EXPECT_NE(t.row(0).find("[Attempt History of Journey Ann]"), std::string::npos) << t.screen();
     EXPECT_NE(row.find(" Test  "), std::string::npos);
     EXPECT_NE(row.find(" " + std::to_string(a.correct) + "/40 "), std::string::npos);
     for (int topic = 1; topic <= 3; ++topic)

@@ -36,6 +36,8 @@ Attempt sample(int minute = 35) {
   a.seconds_used = 1835;
   a.timed = true;
   for (int i = 0; i < kQuestions; ++i) a.seconds[i] = 30 + i;
+  a.seconds_given = 3150;
+  a.stamp = "20260105-100000-1a";
   return a;
 }
 
@@ -48,6 +50,8 @@ void expect_same(const Attempt& a, const Attempt& b) {
   EXPECT_EQ(a.correct, b.correct);
   EXPECT_EQ(a.topic_correct[3], b.topic_correct[3]);
   EXPECT_EQ(a.seconds[39], b.seconds[39]);
+  EXPECT_EQ(a.seconds_given, b.seconds_given);
+  EXPECT_EQ(a.stamp, b.stamp);
 }
 
 std::string with(std::string text, const std::string& from, const std::string& to) {
@@ -71,10 +75,10 @@ std::string resealed(const std::string& line) {
 TEST(History, TheLineIsTheDocumentedFormatAndReadsBack) {
   const std::string line = format_attempt(sample());
   const std::string start =
-      "H1 2026-01-05 10:35:07 test 0129401234012340123401234012340123401234 24/40 "
+      "H2 2026-01-05 10:35:07 test 0129401234012340123401234012340123401234 24/40 "
       "10/15,9/15,5/10 1835 30,31,32,33,34,35,";
   EXPECT_EQ(line.substr(0, start.size()), start);
-  EXPECT_EQ(line.substr(line.size() - 24, 13), ",68,69 Ann Le");
+  EXPECT_EQ(line.substr(line.size() - 48, 38), ",68,69 3150 20260105-100000-1a Ann Lee");
   EXPECT_EQ(line.substr(line.size() - 10, 1), " ");
   EXPECT_EQ(line.back(), '\n');
   Attempt back;
@@ -86,16 +90,66 @@ TEST(History, TheLineIsTheDocumentedFormatAndReadsBack) {
   odd.scored = false;
   odd.timed = false;
   odd.seconds_used = -1;
+  odd.seconds_given = -1;
+  odd.stamp.clear();
   odd.mode = AttemptMode::kTutorialUnfinished;
   odd.name = std::string("  a\\b\x01\xE9 ", 8);
   const std::string odd_line = format_attempt(odd);
   EXPECT_NE(odd_line.find(" tutorial-unfinished 0129"), std::string::npos) << odd_line;
-  EXPECT_NE(odd_line.find(" - - - -   a\\x5Cb\\x01\\xE9  "), std::string::npos) << odd_line;
+  EXPECT_NE(odd_line.find(" - - - - - -   a\\x5Cb\\x01\\xE9  "), std::string::npos) << odd_line;
   ASSERT_TRUE(parse_attempt(odd_line, back));
   EXPECT_EQ(back.name, odd.name);
   EXPECT_FALSE(back.scored);
   EXPECT_FALSE(back.timed);
   EXPECT_EQ(back.seconds_used, -1);
+  EXPECT_EQ(back.seconds_given, -1);
+  EXPECT_EQ(back.stamp, "");
+}
+
+// A line of the first version, written before the time given and the
+// stamp, reads as it did: the same figures, neither of the new ones.
+TEST(History, ALineOfTheFirstVersionStillReads) {
+  const std::string old = resealed(
+      "H1 2026-03-02 10:06:40 test 1111111111111111111111111111111111111111 11/40 4/15,4/15,3/10 400 - "
+      "Ann Lee 00000000\n");
+  Attempt a;
+  ASSERT_TRUE(parse_attempt(old, a)) << old;
+  EXPECT_EQ(a.name, "Ann Lee");
+  EXPECT_EQ(a.correct, 11);
+  EXPECT_EQ(a.seconds_used, 400);
+  EXPECT_EQ(a.seconds_given, -1);
+  EXPECT_EQ(a.stamp, "");
+  // Written again, it is a line of the current version.
+  EXPECT_EQ(format_attempt(a).substr(0, 3), "H2 ");
+}
+
+// The views take one student's lines: the name and the stamp both.
+TEST(History, OwnAttemptsAreThoseOfTheNameAndTheStamp) {
+  std::vector<Attempt> all;
+  struct Line {
+    const char* name;
+    const char* stamp;
+  };
+  const Line lines[] = {{"Ann", "s1"}, {"Ann", ""}, {"Bo", "s1"}, {"Ann", "s2"}, {"Ann", "s1"}};
+  for (const Line& l : lines) {
+    Attempt a = sample(static_cast<int>(all.size()));
+    a.name = l.name;
+    a.stamp = l.stamp;
+    all.push_back(a);
+  }
+  struct Case {
+    const char* name;
+    const char* stamp;
+    std::vector<int> minutes;
+  };
+  const Case cases[] = {{"Ann", "s1", {0, 4}}, {"Ann", "", {1}}, {"Ann", "s2", {3}}, {"Bo", "s1", {2}},
+                        {"Cy", "", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "/" + c.stamp);
+    std::vector<int> got;
+    for (const Attempt& a : own_attempts(all, c.name, c.stamp)) got.push_back(a.when.minute);
+    EXPECT_EQ(got, c.minutes);
+  }
 }
 
 TEST(History, ADamagedLineIsSkippedAndNothingElseIsLost) {
@@ -119,7 +173,10 @@ TEST(History, ADamagedLineIsSkippedAndNothingElseIsLost) {
       {"39 times", resealed(with(line, "30,31,", "30,"))},
       {"a raw control byte in the name", resealed(with(line, "Ann Lee", "Ann\tLee"))},
       {"a broken escape", resealed(with(line, "Ann Lee", "Ann\\xZZ"))},
-      {"another tag", resealed(with(line, "H1 ", "H2 "))},
+      {"another tag", resealed(with(line, "H2 ", "H3 "))},
+      {"the first version's fields with the current tag", resealed(with(line, " 3150 20260105-100000-1a ", " "))},
+      {"a stamp of other bytes", resealed(with(line, "-1a ", "-1a. "))},
+      {"no time given", resealed(with(line, " 3150 ", " 0 "))},
       {"too long", line.substr(0, line.size() - 1) + std::string(700, 'x') + "\n"},
       {"bytes of nothing", std::string("\x00\xff\x1a garbage\r", 13) + "\n"},
   };
