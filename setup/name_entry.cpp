@@ -214,13 +214,31 @@ void enter_student_name(char (&name)[24]) {
   }
 }
 
-void run() {
+namespace {
+
+// A fresh score file: the full time, no status, no answers.
+material::ScoreRecord fresh_record() {
   material::ScoreRecord record;
   record.time_left = material::kFullTestTime;
-  material::TestTime test_time = material::TestTime::kStandard;
   record.status = material::STATUS_NONE;
   record.reserved = 99;
   for (int16_t& a : record.answers) a = material::ANSWER_NONE;
+  return record;
+}
+
+}  // namespace
+
+int write_new_student() {
+  material::ScoreRecord record = fresh_record();
+  std::snprintf(record.student_name, sizeof record.student_name, "%s", "NEW STUDENT\n");
+  if (material::WRITE_SCORES(record) == pc::ReadStatus::kOk) return 0;
+  std::fprintf(stderr, "qs_set: cannot write the score file ss_zeb.dat\n");
+  return 1;
+}
+
+void run() {
+  material::ScoreRecord record = fresh_record();
+  material::TestTime test_time = material::TestTime::kStandard;
 
   for (;;) {
     draw_first_screen(test_time);

@@ -21,6 +21,13 @@ int ask_clear(material::TestTime& test_time);
 // newline and a zero). Escape ends the program without writing.
 void enter_student_name(char (&name)[24]);
 
+// The score file of a student not yet named, "NEW STUDENT", written into
+// the current directory without a screen; what the suite's launcher lays
+// into a new course directory. The exit code: 0, or 1 with the reason on
+// standard error.
+int write_new_student();
+constexpr const char* kNewStudentOption = "--new-student";
+
 // The whole program after the start-up steps.
 [[noreturn]] void run();
 

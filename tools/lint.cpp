@@ -115,11 +115,12 @@ struct Linter {
       report(name, 0, "file holds no question");
       return;
     }
-    std::array<int, 10> start{};
-    std::array<int, 10> length{};
+    constexpr int kPerFile = zeb::material::kQuestionsPerFile;
+    std::array<int, kPerFile> start{};
+    std::array<int, kPerFile> length{};
     start[0] = 3;
     int r = 3;
-    for (int k = 1; k <= 9; ++k) {
+    for (int k = 1; k < kPerFile; ++k) {
       int v = 0;
       if (!field(lines[0], static_cast<size_t>(3 * k), v)) {
         report(name, 1, "index field " + std::to_string(k) + " is not a right-aligned number");
@@ -129,14 +130,14 @@ struct Linter {
       r = v == 0 ? 0 : r + v;
       start[static_cast<size_t>(k)] = r;
     }
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < kPerFile; ++p) {
       const int s = start[static_cast<size_t>(p)];
       if (s == 0) {
         report(name, 1, "index line ends the file after " + std::to_string(p) +
                             " questions; each file holds ten");
         return;
       }
-      const int end = p < 9 ? s + length[static_cast<size_t>(p)] - 1 : n;
+      const int end = p < kPerFile - 1 ? s + length[static_cast<size_t>(p)] - 1 : n;
       if (s > n || end > n) {
         report(name, 1, "index line puts question " + std::to_string(p + 1) +
                             " past the end of the file");
@@ -163,7 +164,7 @@ struct Linter {
     const int hint = v[5], number = v[6], best_answer = v[7];
     const std::array<int, 4> rows = {v[8], v[9], v[10], v[11]};
     const int passage = v[12], letter_set = v[13], topic_no = v[14], graph = v[15];
-    const int expected = 10 * (f - 1) + p + 1;
+    const int expected = zeb::material::kQuestionsPerFile * (f - 1) + p + 1;
     bool ok = true;
     const auto range = [&](int value, int lo, int hi, const std::string& what) {
       if (value >= lo && value <= hi) return;

@@ -394,4 +394,29 @@ TEST(NameEntry, WhateverStandsForTheTimeFileTheScoreFileIsWritten) {
   }
 }
 
+// The launcher has qs_set write a new course directory's score file: the
+// fresh file of a student not yet named, with nothing drawn; where no file
+// can be written, it says so and fails.
+TEST(NewStudent, WritesTheFreshScoreFileWithoutAScreen) {
+  CourseDir dir;
+  dir.remove("ss_zeb.dat");
+  const RunResult r =
+      zeb::testing::collect(dir, zeb::testing::launch_command(dir, {"./qs_set", "--new-student"}, ""));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(r.screens.empty());
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("NEW STUDENT"));
+}
+
+TEST(NewStudent, ADirectoryInTheFilesPlaceFails) {
+  CourseDir dir;
+  dir.remove("ss_zeb.dat");
+  ASSERT_EQ(mkdir(dir.file("ss_zeb.dat").c_str(), 0755), 0);
+  const RunResult r =
+      zeb::testing::collect(dir, zeb::testing::launch_command(dir, {"./qs_set", "--new-student"}, ""));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.screens.empty());
+  EXPECT_NE(r.err.find("cannot write the score file"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -40,7 +40,6 @@ namespace {
 
 const std::string kBuild = ZEB_BUILD_DIR;
 const std::string kFonts = "/usr/share/consolefonts";
-const std::string kNewScores = "NEW STUDENT\r\n2100\r\n2100\r\n0\r\n99\r\n" + std::string(40, '0');
 
 std::vector<int> children_of(int pid) {
   std::vector<int> out;
@@ -99,7 +98,9 @@ void copy_course(const fs::path& to) {
   for (const char* from : {"course-data", "bin"})
     for (const auto& e : fs::directory_iterator(fs::path(kBuild) / from))
       fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
-  std::ofstream(to / "ss_zeb.dat", std::ios::binary) << kNewScores;
+  // The new student's score file, as the launcher has the suite write it.
+  const std::string command = "cd '" + to.string() + "' && ./qs_set --new-student";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot write %s/ss_zeb.dat\n", to.c_str());
 }
 
 double percentile(std::vector<double> v, double p) {

@@ -2,6 +2,9 @@
 // a password. The password is read from standard input (asked twice, not
 // echoed, on a terminal); only its salted hash is written.
 //   zeb_roster ROSTER student|teacher ID [FULL NAME...]
+// Or lists the roster's student ids, one a line, for the launcher that
+// lays out their course directories:
+//   zeb_roster ids ROSTER
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,9 +38,30 @@ std::string read_password(const char* prompt) {
   return line;
 }
 
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The students of a roster that the server would accept as it is.
+int list_student_ids(const std::string& path) {
+  std::string error;
+  auto roster = zeb::web::parse_roster(read_all(path), &error);
+  if (!roster) {
+    std::fprintf(stderr, "zeb roster: %s: %s\n", path.c_str(), error.c_str());
+    return 1;
+  }
+  for (const zeb::web::Person& p : roster->people)
+    if (!p.teacher) std::printf("%s\n", p.id.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "ids") return list_student_ids(argv[2]);
   if (argc < 4 || (std::string(argv[2]) != "student" && std::string(argv[2]) != "teacher")) {
     std::fprintf(stderr, "usage: zeb roster ROSTER student|teacher ID [FULL NAME...]\n");
     return 2;
@@ -51,13 +75,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string path = argv[1];
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-  }
+  std::string text = read_all(path);
   std::string error;
   auto roster = zeb::web::parse_roster(text, &error);
   if (!roster) {
