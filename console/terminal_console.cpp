@@ -319,8 +319,6 @@ class TerminalConsole final : public Console {
       reset_shell_mode();
     } else {
       endwin();
-      std::fflush(out_);
-      to_bottom_line();
     }
     std::fflush(out_);
     // The child must be reachable by the stop signals the parent forwards.
@@ -346,7 +344,10 @@ class TerminalConsole final : public Console {
 
   void shutdown(int /*exit_code*/) override {
     if (!active_) return;
-    cells_at_end_ = known_cells() != nullptr;
+    // Curses' ending clears the rest of the line the cursor is on, before
+    // its move to the bottom line comes out: that line is not handed back.
+    cleared_row_ = at_row_;
+    cells_at_end_ = known_cells() != nullptr && cleared_row_ >= 0;
     active_ = false;
     g_crash_reset_len = 0;
     hand_to_curses();
@@ -355,7 +356,6 @@ class TerminalConsole final : public Console {
     curs_set(1);
     endwin();
     std::fflush(out_);
-    if (has_smcup_) to_bottom_line();
     restore_signals();
     if (terminfo_temporary_ && !terminfo_dir_.empty()) {
       std::error_code ec;
@@ -366,9 +366,8 @@ class TerminalConsole final : public Console {
 
   void hand_back_screen() override {
     if (!cells_at_end_) return;
-    // Curses' ending cleared the bottom line: its cells are not known.
-    if (LINES - 1 < kRows)
-      for (int c = 0; c < kCols; ++c) handed_.cells[static_cast<size_t>((LINES - 1) * kCols + c)] = kUnknownCell;
+    if (cleared_row_ < kRows)
+      for (int c = 0; c < kCols; ++c) handed_.cells[static_cast<size_t>(cleared_row_ * kCols + c)] = kUnknownCell;
     handover_.return_to_parent(&handed_, sizeof handed_);
   }
 
@@ -559,25 +558,15 @@ class TerminalConsole final : public Console {
   }
 
   // Curses draws next (the notice, its own ending): the attributes go back
-  // to normal, which curses takes them to be, and the cursor goes to the
-  // bottom line, where curses then knows it to be. (Curses' own move would
-  // wait in its buffer behind what is sent here, and its ending clears
-  // the rest of the line it takes the cursor to be on.)
+  // to normal, which curses takes them to be, and its idea of the cursor is
+  // set to where the cursor really is.
   void hand_to_curses() {
     out_text_ = sgr0_;
     note_charset_after(sgr0_);
     line_drawing_off();  // curses takes the normal set to be in force
-    out_text_ += terminfo_param_cached(cup_, LINES - 1, 0);
     send_out();
-    mvcur(LINES - 1, 0, LINES - 1, 0);
+    mvcur(at_row_, at_col_, LINES - 1, 0);
     forget_terminal_state();
-  }
-
-  // Off the alternate screen, the cursor goes to the bottom line, where the
-  // shell's next line then comes.
-  void to_bottom_line() {
-    out_text_ = terminfo_param_cached(cup_, LINES - 1, 0);
-    send_out();
   }
 
   // The cells as the terminal shows them, for the program that draws on it
@@ -953,6 +942,7 @@ class TerminalConsole final : public Console {
   term::CellHandOver handover_;
   int handover_fd_ = -1;
   bool cells_at_end_ = false;
+  int cleared_row_ = -1;
   bool notice_shown_ = false;
   // What the terminal is known to show besides the cells (-1: not known).
   int cursor_visible_ = -1;
