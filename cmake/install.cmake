@@ -8,7 +8,8 @@
 #                                   its two helpers (roster, progress)
 #   share/zeb-science/web/          the page the web server serves
 #   share/zeb-science/testN/        the compiled course files of each test
-#   share/doc/zeb-science/          the manual as text and its chart pictures
+#   share/doc/zeb-science/          the manual as text and its chart pictures,
+#                                   the copyright file and the changelog
 #   share/man/man1/zeb-science.1.gz the manual page of the launcher
 include(GNUInstallDirs)
 
@@ -44,7 +45,15 @@ add_custom_command(
   COMMAND ${ZEB_GZIP} -9nkf ${ZEB_DOC_BUILD_DIR}/zeb-science.1
   DEPENDS ${ZEB_DOC_BUILD_DIR}/zeb-science.1
   VERBATIM)
-add_custom_target(zeb_docs ALL DEPENDS ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz)
+# The package's changelog, compressed as Debian keeps it; the copyright
+# file goes as it is.
+add_custom_command(
+  OUTPUT ${ZEB_DOC_BUILD_DIR}/changelog.gz
+  COMMAND ${ZEB_GZIP} -9nc ${CMAKE_SOURCE_DIR}/cmake/debian/changelog > ${ZEB_DOC_BUILD_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+  VERBATIM)
+add_custom_target(zeb_docs ALL DEPENDS ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz
+  ${ZEB_DOC_BUILD_DIR}/changelog.gz)
 
 # Two launchers from one script: the build tree's, which ./zeb starts, finds
 # everything by absolute paths; the installed one relative to itself, so the
@@ -114,7 +123,8 @@ foreach(n ${ZEB_PRACTICE_TESTS})
     list(APPEND zeb_required ${CMAKE_BINARY_DIR}/course/course_data_${n}.stamp)
   endif()
 endforeach()
-list(APPEND zeb_required ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz ${CMAKE_BINARY_DIR}/install/zeb-science)
+list(APPEND zeb_required ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz ${ZEB_DOC_BUILD_DIR}/changelog.gz
+  ${CMAKE_BINARY_DIR}/install/zeb-science)
 set(zeb_server_files)
 foreach(tool ${ZEB_SERVE_TOOLS})
   list(APPEND zeb_server_files "${CMAKE_BINARY_DIR}/tools/${tool}")
@@ -141,7 +151,8 @@ foreach(n ${ZEB_PRACTICE_TESTS})
 endforeach()
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/zeb-science DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ZEB_DOC_BUILD_DIR}/zeb-science.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${ZEB_MANUAL_TEXT} DESTINATION ${ZEB_INSTALL_DOC_DIR})
+install(FILES ${ZEB_MANUAL_TEXT} ${ZEB_DOC_BUILD_DIR}/changelog.gz
+  ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${ZEB_INSTALL_DOC_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/charts/ DESTINATION ${ZEB_INSTALL_DOC_DIR}/charts)
 
 # The Debian package: `./zeb package`, or cpack in a build directory after
@@ -154,9 +165,12 @@ set(CPACK_PACKAGE_CONTACT "ZEB Science developers <developers@zeb-science.invali
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "drill and practice for the science section of a college-entrance examination")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A keyboard-driven course for the terminal: a timed test of forty questions,\na tutorial with explanations, a review of the answers and a score analysis\nby topic.")
+  "A keyboard-driven course with two practice tests, TEST #1 and TEST #2: for\neach, a timed test of forty questions with exam tools, a tutorial with\nexplanations, a review of the answers and a score analysis by topic, with\nthe history of earlier attempts.\n.\nIt runs in a terminal, in a web browser through its own web server (for one\nstudent or a whole class), and in a reading console of plain lines for\nscreen readers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
+# After CPack's strip the programs also lose .comment and .note.
+set(CPACK_ZEB_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/strip-notes.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
