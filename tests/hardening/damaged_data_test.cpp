@@ -166,6 +166,8 @@ struct Case {
   std::string mutation;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.kind << ", " << c.mutation; }
+
 class Damaged : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Damaged, EveryReaderEndsSoundly) {

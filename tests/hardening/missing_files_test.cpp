@@ -59,6 +59,8 @@ std::string name_of(const Read& r) {
   return n;
 }
 
+void PrintTo(const Read& r, std::ostream* os) { *os << name_of(r); }
+
 class FileReads : public ::testing::TestWithParam<Read> {};
 
 // The script really reaches the read: with every file there it ends

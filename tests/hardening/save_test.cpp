@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "tests/hardening/harness.h"
@@ -153,6 +155,28 @@ bool can_drop_privileges() {
          system("setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1") == 0;
 }
 
+// The ordinary user must reach the programs wherever the build tree lives
+// (a clone in a home directory of mode 0700 is out of its reach), so the
+// course directory gets copies of them in place of its links. Empty when
+// that user can then start the menu there; otherwise why it cannot.
+std::string reachable_by_ordinary_user(const CourseDir& dir) {
+  if (geteuid() != 0) return "";
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    if (!e.is_symlink()) continue;
+    fs::path target = fs::canonical(e.path());
+    fs::remove(e.path());
+    fs::copy_file(target, e.path());
+    fs::permissions(e.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  }
+  chmod(dir.path().c_str(), 0755);
+  std::string check = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" +
+                      dir.file("zeb_menu") + "' 2>/dev/null";
+  if (system(check.c_str()) != 0) return "the user nobody cannot reach " + dir.path();
+  return "";
+}
+
 enum class Block { kNone, kReadOnlyFile, kReadOnlyDirectory };
 
 // Sets the course directory's rights; the score file as given.
@@ -181,6 +205,8 @@ const SaveCase kSaveCases[] = {
     {"name_read_only_directory", Block::kReadOnlyDirectory, "f", "y \"New\" Enter", kDirectoryNotice},
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.what; }
+
 class SaveBlocked : public ::testing::TestWithParam<SaveCase> {};
 
 // The menu says at once that nothing will be saved; the program's save
@@ -190,6 +216,7 @@ TEST_P(SaveBlocked, TheMenuSaysSoAndKeepsTheReport) {
   if (!can_drop_privileges()) GTEST_SKIP() << "cannot run as an ordinary user";
   const SaveCase& c = GetParam();
   CourseDir dir;
+  if (std::string why = reachable_by_ordinary_user(dir); !why.empty()) GTEST_SKIP() << why;
   const std::string before = score_bytes("STUDENT", 2100, 0, 99, kZeros);
   dir.write("ss_zeb.dat", before);
   block_saving(dir, c.block);
@@ -224,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveBlocked, ::testing::ValuesIn(kSaveCases),
 TEST(SaveBlocked, NoLineWhenSavingWorks) {
   if (!can_drop_privileges()) GTEST_SKIP() << "cannot run as an ordinary user";
   CourseDir dir;
+  if (std::string why = reachable_by_ordinary_user(dir); !why.empty()) GTEST_SKIP() << why;
   dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 0, 99, kZeros));
   block_saving(dir, Block::kNone);
   Ended e = run_wrapped(dir, as_ordinary_user("zeb_menu"), "Space dump b Space b Esc dump Esc",
@@ -249,6 +277,7 @@ TEST(SaveBlocked, WritersRefuseAReadOnlyFileOrADirectory) {
   for (const Writer& w : writers) {
     SCOPED_TRACE(w.program);
     CourseDir dir;
+    if (std::string why = reachable_by_ordinary_user(dir); !why.empty()) GTEST_SKIP() << why;
     const std::string before = score_bytes("STUDENT", 2100, 0, 99, kZeros);
     dir.write("ss_zeb.dat", before);
     block_saving(dir, Block::kReadOnlyFile);
@@ -264,6 +293,7 @@ TEST(SaveBlocked, WritersRefuseAReadOnlyFileOrADirectory) {
   }
   // Only the name entry writes without reading first.
   CourseDir dir;
+  if (std::string why = reachable_by_ordinary_user(dir); !why.empty()) GTEST_SKIP() << why;
   dir.remove("ss_zeb.dat");
   ASSERT_EQ(mkdir(dir.file("ss_zeb.dat").c_str(), 0777), 0);
   block_saving(dir, Block::kNone);

@@ -8,6 +8,7 @@
 
 #include "tests/score/fixtures.h"
 #include "script_runner/script_runner.h"
+#include "tests/support/param_name.h"
 
 namespace zeb::testing::score {
 namespace {
@@ -43,6 +44,8 @@ struct TableCase {
   const char* percent;     // from column 36, at least four columns
   const char* rows[3][3];  // per topic: questions, correct, percent (5 columns)
 };
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.what; }
 
 class ScoreTable : public ::testing::TestWithParam<TableCase> {};
 
@@ -231,6 +234,12 @@ struct FailureCase {
   const char* line;
 };
 
+std::string failure_name(const FailureCase& c) {
+  return test_name(c.missing) + (c.empty ? "_empty" : "_missing");
+}
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << failure_name(c); }
+
 class ScoreFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ScoreFailure, EndsWithTheErrorReport) {
@@ -254,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"as_zeb.dat", false, "ERROR : can't open file READ_SCORES"},
                       FailureCase{"as_zeb.dat", true, "ERROR : I/O error READ_SCORES"},
                       FailureCase{"ss_zeb.dat", false, "ERROR : can't open file READ_SCORES"},
-                      FailureCase{"zeb_ss.hlp", false, "ERROR : can't open file HELP_FILE"}));
+                      FailureCase{"zeb_ss.hlp", false, "ERROR : can't open file HELP_FILE"}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return failure_name(i.param); });
 
 TEST(ScoreStartup, WrongVideoModeEndsBeforeDrawing) {
   CourseDir dir(false);
@@ -393,6 +403,8 @@ struct NoticeCase {
   const char* message;
 };
 
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << "status " << c.status; }
+
 class PrinterNotReady : public ::testing::TestWithParam<NoticeCase> {};
 
 TEST_P(PrinterNotReady, ShowsTheNoticeWaitsForSpaceAndPrintsNothing) {
@@ -422,7 +434,10 @@ TEST_P(PrinterNotReady, ShowsTheNoticeWaitsForSpaceAndPrintsNothing) {
 INSTANTIATE_TEST_SUITE_P(Status, PrinterNotReady,
                          ::testing::Values(NoticeCase{"0x10", "     PRINTER BUSY"},
                                            NoticeCase{"0x00", "     PRINTER BUSY"},
-                                           NoticeCase{"0x80", " PRINTER NOT SELECTED"}));
+                                           NoticeCase{"0x80", " PRINTER NOT SELECTED"}),
+                         [](const ::testing::TestParamInfo<NoticeCase>& i) {
+                           return "status_" + test_name(i.param.status);
+                         });
 
 TEST(ScoreReport, UnopenableTargetSaysItCannotWriteIt) {
   // A printer file in a folder that is not there, or a file that is a

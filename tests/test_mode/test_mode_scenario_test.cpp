@@ -18,6 +18,7 @@
 
 #include "script_runner/script_runner.h"
 #include "tests/test_mode/course_fixture.h"
+#include "tests/support/param_name.h"
 
 namespace zeb::testing {
 namespace {
@@ -111,6 +112,10 @@ struct ResumeCase {
   int file;
 };
 
+void PrintTo(const ResumeCase& c, std::ostream* os) {
+  *os << c.answers.size() << " codes, resuming at question " << c.question;
+}
+
 class TestModeResume : public TestModeFixture, public ::testing::WithParamInterface<ResumeCase> {};
 
 TEST_P(TestModeResume, StartsAtTheFirstQuestionWithoutACode) {
@@ -132,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, TestModeResume,
                                            ResumeCase{"1234123412341234", 17, 2},
                                            ResumeCase{"999", 4, 1},
                                            ResumeCase{std::string(39, '2'), 40, 4},
-                                           ResumeCase{"10", 2, 1}));
+                                           ResumeCase{"10", 2, 1}),
+                         [](const ::testing::TestParamInfo<ResumeCase>& i) {
+                           return "after_" + std::to_string(i.param.answers.size()) + "_codes";
+                         });
 
 TEST_F(TestModeFixture, EveryCodeSetShowsTestCompletedAndLeavesTheFileAlone) {
   dir.write_scores("STUDENT", 321, 4, std::string(20, '3') + std::string(20, '9'));
@@ -245,6 +253,8 @@ struct ShortFileCase {
   std::vector<int> shown;  // each dump: the question on screen, 0 for the last-question dialog
 };
 
+void PrintTo(const ShortFileCase& c, std::ostream* os) { *os << c.name; }
+
 class TestModeShortFile : public ::testing::TestWithParam<ShortFileCase> {};
 
 TEST_P(TestModeShortFile, EndsWhereTheFourthFileEnds) {
@@ -288,6 +298,10 @@ struct LetterCase {
   char stored;
 };
 
+void PrintTo(const LetterCase& c, std::ostream* os) {
+  *os << "key " << c.key << " on question " << c.question;
+}
+
 class TestModeLetters : public TestModeFixture, public ::testing::WithParamInterface<LetterCase> {};
 
 TEST_P(TestModeLetters, TheKeyIsTakenAtTheKeystroke) {
@@ -304,7 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LetterCase{1, "d", '4'}, LetterCase{1, "f", '0'}, LetterCase{1, "S", '9'},
                       LetterCase{2, "f", '1'}, LetterCase{2, "G", '2'}, LetterCase{2, "h", '3'},
                       LetterCase{2, "J", '4'}, LetterCase{2, "a", '0'}, LetterCase{2, "s", '9'},
-                      LetterCase{2, "x", '0'}, LetterCase{2, "Enter", '9'}));
+                      LetterCase{2, "x", '0'}, LetterCase{2, "Enter", '9'}),
+    [](const ::testing::TestParamInfo<LetterCase>& i) {
+      return "question" + std::to_string(i.param.question) + "_key_" + test_name(i.param.key);
+    });
 
 TEST_F(TestModeFixture, TheMarkerMovesAndWrapsAndEnterTakesIt) {
   RunResult r = run(dir, "zeb_s",
@@ -333,6 +350,8 @@ struct StoredCase {
   int marker;
 };
 
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << "stored code " << c.code; }
+
 class TestModeStoredMarker : public TestModeFixture, public ::testing::WithParamInterface<StoredCase> {};
 
 TEST_P(TestModeStoredMarker, AQuestionComingBackShowsTheMarkerOnItsAnswer) {
@@ -350,7 +369,10 @@ TEST_P(TestModeStoredMarker, AQuestionComingBackShowsTheMarkerOnItsAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, TestModeStoredMarker,
                          ::testing::Values(StoredCase{'2', 2}, StoredCase{'4', 4},
-                                           StoredCase{'9', 0}, StoredCase{'1', 1}));
+                                           StoredCase{'9', 0}, StoredCase{'1', 1}),
+                         [](const ::testing::TestParamInfo<StoredCase>& i) {
+                           return std::string("code_") + i.param.code;
+                         });
 
 // ---- The clock ----
 
@@ -393,6 +415,8 @@ struct LateKeyCase {
   const char* late_key;
   std::map<std::string, std::string> env;
 };
+
+void PrintTo(const LateKeyCase& c, std::ostream* os) { *os << c.window; }
 
 class TestModeLateKey : public TestModeFixture, public ::testing::WithParamInterface<LateKeyCase> {};
 
@@ -498,6 +522,12 @@ struct ChartCase {
   bool shown;
 };
 
+std::string chart_case_name(const ChartCase& c) {
+  return "question" + std::to_string(c.question) + (c.graphics == "1" ? "_graphics" : "_no_graphics");
+}
+
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << chart_case_name(c); }
+
 // With a chart Escape and "a" are ignored until Space; without one F9 and
 // F10 change nothing.
 const char kChartScript[] = "Space dump F9 dump Esc a Space dump Esc";
@@ -535,7 +565,8 @@ TEST_P(TestModeChart, F9ShowsTheChartOnlyWithAChartAndGraphics) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TestModeChart,
                          ::testing::Values(ChartCase{"1", 1, true}, ChartCase{"0", 1, false},
-                                           ChartCase{"1", 2, false}));
+                                           ChartCase{"1", 2, false}),
+                         [](const ::testing::TestParamInfo<ChartCase>& i) { return chart_case_name(i.param); });
 
 TEST_F(TestModeFixture, F1ShowsHelpPageOneUntilSpace) {
   RunResult r = run(dir, "zeb_s", "Space F1 a dump Space dump Esc");
@@ -614,7 +645,10 @@ TEST_P(TestModeStopSignal, SavesTheAnswersAndTheTimeReallyLeft) {
   EXPECT_NE(exam.find("\n       3    -       7      1       0\n"), std::string::npos) << exam;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TestModeStopSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, TestModeStopSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == SIGTERM ? "SIGTERM" : i.param == SIGHUP ? "SIGHUP" : "SIGINT");
+                         });
 
 TEST_F(TestModeFixture, AStopAtTheLastQuestionDialogRecordsTheTestCompleted) {
   dir.write_scores("STUDENT", 2100, 1, codes(std::string(39, '2')));

@@ -428,6 +428,8 @@ struct PassageKeysCase {
   const char* on_screen;  // what the wait shows before and after
 };
 
+void PrintTo(const PassageKeysCase& c, std::ostream* os) { *os << c.name; }
+
 class PassageKeysInEveryWait : public Tutorial,
                                public ::testing::WithParamInterface<PassageKeysCase> {};
 
@@ -462,6 +464,8 @@ struct EscapeCase {
   const char* keys;   // after help page 0, from question 3 (best answer C)
   const char* codes;  // the codes of questions 1-4 written at the end
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 class EscapeInEveryWait : public Tutorial, public ::testing::WithParamInterface<EscapeCase> {};
 

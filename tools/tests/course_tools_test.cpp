@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "tools/lint.h"
 #include "tools/picture.h"
 #include "tools/text.h"
+
 
 namespace fs = std::filesystem;
 using namespace zeb::course;
@@ -244,7 +246,14 @@ TEST_P(BrokenFile, LintNamesTheProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, BrokenFile,
-                         testing::Range<size_t>(0, broken_cases().size()));
+                         testing::Range<size_t>(0, broken_cases().size()),
+                         [](const testing::TestParamInfo<size_t>& i) {
+                           // The case's words, as GoogleTest takes a name.
+                           std::string name = broken_cases()[i.param].what;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 TEST(Lint, MissingFileIsNamed) {
   auto files = compiled_course();
