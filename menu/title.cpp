@@ -23,8 +23,9 @@ struct TitlePlace {
 };
 // Window rows and columns of the nine lines, in their order.
 constexpr TitlePlace kTitlePlaces[kTitleLines] = {
-    {5, 36, 0x0A}, {7, 29, 0x07}, {9, 16, 0x07}, {11, 29, 0x0A}, {13, 27, 0x03},
-    {15, 13, 0x03}, {16, 13, 0x03}, {18, 13, 0x03}, {19, 13, 0x03},
+    {5, 36, pc::attr::kLightGreen}, {7, 29, pc::attr::kNormal},  {9, 16, pc::attr::kNormal},
+    {11, 29, pc::attr::kLightGreen}, {13, 27, pc::attr::kCyan}, {15, 13, pc::attr::kCyan},
+    {16, 13, pc::attr::kCyan},      {18, 13, pc::attr::kCyan},   {19, 13, pc::attr::kCyan},
 };
 
 // The course's title text, one line each; missing lines are empty.

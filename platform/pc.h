@@ -106,6 +106,9 @@ DateTime date_time();
 // ---- Printer (interrupt 17h, first parallel port) ----
 // BIOS status byte: bit 7 not busy, bit 4 selected.
 uint8_t printer_status();
+namespace printer_bit {
+constexpr uint8_t kNotBusy = 0x80, kSelected = 0x10;
+}
 // Hands bytes to the printer at once; false when they could not be delivered.
 bool printer_write(std::string_view bytes);
 // Ends the report handed over so far as one finished job (a print command

@@ -98,6 +98,7 @@ int choice_index(const char* letters, uint16_t word) {
 
 void scroll_line(int direction) {
   const Rect& r = g_state.scroll;
+  // The line scrolled in is blank and black.
   pc::scroll_rect(direction == 6, 1, 0x00, r.top, r.left, r.bottom, r.right);
 }
 
@@ -105,9 +106,9 @@ int check_printer() {
   uint8_t status = pc::printer_status();
   g_state.last_printer_status = status;
   const char* message = nullptr;
-  if ((status & 0x80) == 0) {
+  if ((status & pc::printer_bit::kNotBusy) == 0) {
     message = "     PRINTER BUSY";
-  } else if ((status & 0x10) == 0) {
+  } else if ((status & pc::printer_bit::kSelected) == 0) {
     message = " PRINTER NOT SELECTED";
   } else {
     return 0;
