@@ -1,6 +1,6 @@
 // zeb_s: the timed forty-question test.
 #include "platform/command_line.h"
-#include "test_mode/timed_test.h"
+#include "test_mode/timed_run.h"
 
 int main(int argc, char** argv) {
   zeb::pc::answer_command_line(argc, argv, "zeb_s",

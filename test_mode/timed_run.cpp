@@ -1,4 +1,4 @@
-#include "test_mode/timed_test.h"
+#include "test_mode/timed_run.h"
 
 #include <cstdio>
 #include <memory>
