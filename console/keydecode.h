@@ -1,6 +1,7 @@
 // What curses hands the terminal console in (keys) as PC key words. Kept
 // free of curses calls so that tests run without a terminal.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,11 +19,23 @@ struct RawInput {
 // The PC key word for one curses input, or 0 when the PC has no such key.
 uint16_t decode_key(InputKind kind, uint32_t value);
 
-// Decodes a batch read in one go. Besides decode_key, it recognises the
-// common cursor and function key sequences that reach the program as plain
-// characters when the terminal description does not list them (ESC [ 1 ~
-// and the like). An Escape not followed by a complete sequence stays an
-// Escape, and the characters after it stay keys of their own.
+// Turns what a terminal sends into key words. Every complete sequence is
+// read as one: CSI with its parameters and final byte, SS3, Alt as ESC and
+// a key, the "modify other keys" forms; one with no PC key is dropped whole,
+// so that no part of it acts as a key. ESC is the Escape key only when it
+// comes alone (last in the read, or before another ESC). Bracketed paste is
+// dropped up to its end, across reads. Shared by the terminal console
+// (after curses) and the reading console (on raw bytes).
+class KeyDecoder {
+ public:
+  std::vector<uint16_t> feed(const std::vector<RawInput>& batch);
+
+ private:
+  std::size_t escape(const std::vector<RawInput>& b, std::size_t i, uint16_t* word);
+  bool pasting_ = false;
+};
+
+// One batch through a fresh decoder.
 std::vector<uint16_t> decode_batch(const std::vector<RawInput>& batch);
 
 }  // namespace zeb::pc::term

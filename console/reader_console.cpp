@@ -116,43 +116,30 @@ class LineTerminal final : public Console {
     decode(buf, static_cast<std::size_t>(n));
   }
 
-  // UTF-8 to characters; Escape and a letter in one read is Alt+letter,
-  // the rest goes through the terminal console's key tables.
+  // UTF-8 to characters for the shared key decoder. A byte that starts no
+  // UTF-8 character is a key with the 8-bit meta bit: Alt, sent as the ESC
+  // prefix the decoder knows.
   void decode(const unsigned char* bytes, std::size_t n) {
     std::vector<term::RawInput> batch;
     for (std::size_t i = 0; i < n;) {
       uint32_t c = bytes[i];
-      std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-      if (len > 1 && i + len <= n) {
+      std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+      bool whole = len > 0 && i + len <= n;
+      for (std::size_t k = 1; whole && k < len; ++k) whole = (bytes[i + k] & 0xC0) == 0x80;
+      if (!whole) {
+        batch.push_back({term::InputKind::kChar, 0x1B});
+        batch.push_back({term::InputKind::kChar, c & 0x7F});
+        ++i;
+        continue;
+      }
+      if (len > 1) {
         c &= (0x7F >> len);
         for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (bytes[i + k] & 0x3F);
-      } else {
-        len = 1;
       }
       batch.push_back({term::InputKind::kChar, c});
       i += len;
     }
-    std::vector<term::RawInput> rest;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      uint32_t next = i + 1 < batch.size() ? batch[i + 1].value : 0;
-      bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
-      // ESC O P and the like are function keys, not Alt+O.
-      bool sequence = next == 'O' && i + 2 < batch.size();
-      if (batch[i].value == 0x1B && letter && !sequence) {
-        flush(rest);
-        uint32_t lower = next | 0x20;
-        keys_.push_back(static_cast<uint16_t>(key::from_ascii(static_cast<unsigned char>(lower)) & 0xFF00));
-        ++i;
-        continue;
-      }
-      rest.push_back(batch[i]);
-    }
-    flush(rest);
-  }
-
-  void flush(std::vector<term::RawInput>& rest) {
-    for (uint16_t word : term::decode_batch(rest)) keys_.push_back(word);
-    rest.clear();
+    for (uint16_t word : decoder_.feed(batch)) keys_.push_back(word);
   }
 
   int fd_ = -1;
@@ -160,6 +147,7 @@ class LineTerminal final : public Console {
   struct termios saved_ {};
   live::HeldSignals signals_;
   int64_t clock_base_ = 0;
+  term::KeyDecoder decoder_;
   std::deque<uint16_t> keys_;
   live::StopOnce stop_;
   bool shut_ = false;

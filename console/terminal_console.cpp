@@ -856,7 +856,7 @@ class TerminalConsole final : public Console {
     // Keys typed while the notice hides the screen were typed blind: they
     // are dropped, not kept for a screen the student could not see.
     if (!too_small())
-      for (uint16_t word : term::decode_batch(batch)) keys_.push_back(word);
+      for (uint16_t word : decoder_.feed(batch)) keys_.push_back(word);
     return batch.size() + (resized ? 1 : 0);
   }
 
@@ -934,6 +934,7 @@ class TerminalConsole final : public Console {
   int colours_ = 8;
   int64_t clock_base_ = 0;
   live::HeldSignals signals_;
+  term::KeyDecoder decoder_;
   std::deque<uint16_t> keys_;
   std::array<ShownCell, kRows * kCols> shown_{};
   bool shown_valid_ = false;

@@ -66,19 +66,59 @@ TEST(DecodeBatch, SequencesTheTerminalDescriptionMissed) {
       {"\x1b[A\x1b[B\x1b[C\x1b[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
       {"\x1bOP\x1b[21~", {0x3B00, 0x4400}},
       {"\x1b[[A", {0x3B00}},  // the Linux console's F1
+      {"\x1b[1;2P\x1b[15;5~", {0x5400, 0x6200}},  // Shift+F1, Ctrl+F5
+      {"\x1bOM\x1bOp", {0x1C0D, 0x0B30}},          // keypad Enter and 0
       {"\x1b", {0x011B}},
-      {"\x1bx", {0x011B, 0x2D78}},              // Escape, then x: both kept
-      {"\x1b[9~", {0x011B, 0x1A5B, 0x0A39, 0x297E}},  // unknown: every byte a key
-      {"\x1b[", {0x011B, 0x1A5B}},              // cut short
+      {"\x1b[Z", {0x0F00}},            // Shift+Tab, as curses gives it
+      {"a\x1b[1;5", {0x1E61}},         // cut short: dropped as far as it went
       {"ab\x1b\x1b[6~c", {0x1E61, 0x3062, 0x011B, 0x5100, 0x2E63}},
   };
   for (const BatchCase& c : cases) EXPECT_EQ(decode_batch(chars(c.bytes)), c.words) << c.bytes + 1;
 }
 
+// Alt in each of the forms terminals send it: ESC and the key, and the
+// "modify other keys" reports.
+TEST(DecodeBatch, AltForms) {
+  const BatchCase cases[] = {
+      {"\x1bh", {0x2300}},           {"\x1bH", {0x2300}},
+      {"\x1b" "1", {0x7800}},        {"\x1b[27;3;115~", {0x1F00}},
+      {"\x1b[112;3u", {0x1900}},     {"\x1b[27;1;97~", {0x1E61}},
+      {"\x1b[27;5;99~", {0x2E03}},   {"\x1b[27;7;99~", {}},  // Ctrl+Alt: no word
+      {"\x1b.", {}},                 {"\x1b\r", {}},
+  };
+  for (const BatchCase& c : cases) EXPECT_EQ(decode_batch(chars(c.bytes)), c.words) << c.bytes + 1;
+}
+
+// Complete sequences the suite has no key for go whole: no Escape and no
+// stray characters from their tails, and the key after them is kept.
+TEST(DecodeBatch, UnusedSequencesAreDroppedWhole) {
+  const char* const sequences[] = {
+      "\x1b[23~",        "\x1b[24~",          // F11, F12
+      "\x1b[24;2~",      "\x1b[1;5D",         // Shift+F12, Ctrl+Left
+      "\x1b[1;2A",       "\x1b[2;5~",         // Shift+Up, Ctrl+Insert
+      "\x1b[2;3~",       "\x1b[1;6C",         // Alt+Insert, Ctrl+Shift+Right
+      "\x1b[M !!",       "\x1b[<0;10;5M",     // mouse reports, X10 and SGR
+      "\x1b[<0;10;5m",   "\x1b[I",            // release, focus in
+      "\x1b[12;40R",     "\x1b[?1;2c",        // cursor and device reports
+      "\x1b[9~",         "\x1bO5A",           // unknown, SS3 with modifier
+      "\x1b[200~paste\x1b[201~",              // bracketed paste
+  };
+  for (const char* seq : sequences)
+    EXPECT_EQ(decode_batch(chars(std::string("a") + seq + "b")), (std::vector<uint16_t>{0x1E61, 0x3062}))
+        << seq + 1;
+}
+
+TEST(KeyDecoder, PasteSpanningReadsIsDroppedToItsEnd) {
+  KeyDecoder d;
+  EXPECT_EQ(d.feed(chars("a\x1b[200~qq")), (std::vector<uint16_t>{0x1E61}));
+  EXPECT_EQ(d.feed(chars("\x1b[A yes\x1b[201~b")), (std::vector<uint16_t>{0x3062}));
+  EXPECT_EQ(d.feed(chars("q")), (std::vector<uint16_t>{0x1071}));
+}
+
 TEST(DecodeBatch, KeepsOrderAndDropsKeysWithoutWord) {
   std::vector<RawInput> in = {{C, 'a'}, {K, static_cast<uint32_t>(KEY_F(12))}, {K, KEY_RESIZE},
-                              {K, static_cast<uint32_t>(KEY_F(1))}, {C, 0x1B}, {C, 'x'}};
-  EXPECT_EQ(decode_batch(in), (std::vector<uint16_t>{0x1E61, 0x3B00, 0x011B, 0x2D78}));
+                              {K, static_cast<uint32_t>(KEY_F(1))}, {C, 0x1B}, {K, KEY_UP}, {C, 'x'}};
+  EXPECT_EQ(decode_batch(in), (std::vector<uint16_t>{0x1E61, 0x3B00, 0x011B, 0x4800, 0x2D78}));
 }
 
 }  // namespace

@@ -63,10 +63,52 @@ TEST(TerminalKeys, BurstArrivesInOrder) {
   Tmux t(kDir, "exec ./demo");
   ASSERT_TRUE(t.wait_for("READY")) << t.screen();
   t.keys("-l abd");
-  t.keys("F1 Escape x Home End 1 2");
-  const std::string expected = "Keys: 1E61 3062 2064 3B00 011B 2D78 4700 4F00 0231 0332";
+  // An Escape straight before another sequence still counts as alone.
+  t.keys("F1 x Escape Home End 1 2");
+  const std::string expected = "Keys: 1E61 3062 2064 3B00 2D78 011B 4700 4F00 0231 0332";
   EXPECT_TRUE(t.wait_for("Last key: 0332")) << t.screen();
   EXPECT_TRUE(t.wait_for(expected, 1000)) << t.screen();
+}
+
+// Sequences the suite has no key for, as terminals send them, in both the
+// terminal and the reading console: none reaches the program, not even as
+// an Escape or as stray characters, so the key after each follows the key
+// before it directly.
+TEST(TerminalKeys, UnusedSequencesReachNoProgram) {
+  struct Seq {
+    const char* name;
+    const char* hex;  // send-keys -H bytes
+  };
+  const Seq seqs[] = {
+      {"F11", "1b 5b 32 33 7e"},
+      {"F12", "1b 5b 32 34 7e"},
+      {"Shift+F12", "1b 5b 32 34 3b 32 7e"},
+      {"Ctrl+Left", "1b 5b 31 3b 35 44"},
+      {"Shift+Up", "1b 5b 31 3b 32 41"},
+      {"Ctrl+Insert", "1b 5b 32 3b 35 7e"},
+      {"Alt+Insert", "1b 5b 32 3b 33 7e"},
+      {"SGR mouse", "1b 5b 3c 30 3b 31 30 3b 35 4d"},
+      {"bracketed paste", "1b 5b 32 30 30 7e 71 1b 5b 32 30 31 7e"},
+      {"Ctrl+Alt+c other key", "1b 5b 32 37 3b 37 3b 39 39 7e"},
+  };
+  const char* markers[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1"};
+  const char* words[] = {"0231", "0332", "0433", "0534", "0635", "0736", "0837", "0938", "0A39", "0B30", "0231"};
+  for (const char* console : {"", "ZEB_CONSOLE=reader "}) {
+    Tmux t(kDir, std::string(console) + "exec ./demo");
+    ASSERT_TRUE(t.wait_for("READY")) << console << t.screen();
+    t.keys(std::string("-l ") + markers[0]);
+    ASSERT_TRUE(t.wait_for(std::string("Last key: ") + words[0])) << console << t.screen();
+    for (std::size_t i = 0; i < std::size(seqs); ++i) {
+      t.keys(std::string("-H ") + seqs[i].hex);
+      t.keys(std::string("-l ") + markers[i + 1]);
+      std::string pair = std::string(words[i]) + " " + words[i + 1];
+      EXPECT_TRUE(t.wait_for(std::string("Last key: ") + words[i + 1], 3000)) << console << seqs[i].name;
+      // The reading console speaks what changed; Alt+S reads the whole line.
+      if (*console) t.keys("-H 1b 73");
+      EXPECT_TRUE(t.wait_for(pair, 1000)) << console << seqs[i].name << "\n" << t.screen();
+    }
+    EXPECT_EQ(t.display("#{pane_dead}"), "0") << console;
+  }
 }
 
 // With a terminal description that does not match the terminal, Home and End
