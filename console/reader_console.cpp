@@ -20,6 +20,7 @@
 #include <ctime>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/choose.h"
@@ -27,6 +28,7 @@
 #include "console/live_console.h"
 #include "console/screen_reading.h"
 #include "platform/machine.h"
+#include "platform/spawn.h"
 
 namespace zeb::pc {
 namespace {
@@ -163,21 +165,21 @@ class ReaderConsole final : public Console {
   bool graphics_available() override { return keys_->graphics_available(); }
 
   uint16_t read_key() override {
-    present();
+    show(std::exchange(last_key_, 0));
     for (;;) {
       if (!pending_.empty()) {
         uint16_t k = pending_.front();
         pending_.pop_front();
-        return k;
+        return taken(k);
       }
       uint16_t k = keys_->read_key();
       if (k == 0) return 0;
-      if (!own_key(k)) return k;
+      if (!own_key(k)) return taken(k);
     }
   }
 
   bool key_waiting() override {
-    present();
+    show(std::exchange(last_key_, 0));
     for (;;) {
       if (!pending_.empty()) return true;
       if (!keys_->key_waiting()) return false;
@@ -192,18 +194,23 @@ class ReaderConsole final : public Console {
 
   uint32_t clock_seconds() override { return keys_->clock_seconds(); }
   void sleep_until(uint32_t second) override {
-    present();
+    show(std::exchange(last_key_, 0));
     keys_->sleep_until(second);
   }
 
-  void present() override {
-    if (shut_) return;
-    say(reader_.update(reading::Snapshot::of_machine()));
-  }
+  // At exit and around the printer: what changed, with no key's step.
+  void present() override { show(0); }
 
   void suspend() override {
+    // The key that starts a program acted: it is no "no action".
+    last_key_ = 0;
     present();
     keys_->suspend();
+  }
+  // A program this one starts is not the suite's end when it ends.
+  void prepare_child(SpawnSpec& child) override {
+    keys_->prepare_child(child);
+    child.env.emplace_back(kChildVariable, "1");
   }
   // Back from a program: its screen is read again as a whole.
   void resume() override {
@@ -214,6 +221,7 @@ class ReaderConsole final : public Console {
   void shutdown(int code) override {
     if (shut_) return;
     present();
+    if (!child_) say({"leaving ZEB Science"});
     shut_ = true;
     keys_->shutdown(code);
   }
@@ -231,8 +239,27 @@ class ReaderConsole final : public Console {
     if (!text.empty()) write_all(STDOUT_FILENO, text);
   }
 
+  // At a wait: what changed, and the step of the key the program took.
+  void show(uint16_t key) {
+    if (shut_) return;
+    std::vector<std::string> lines = reader_.update(reading::Snapshot::of_machine(), key);
+    if (!lines.empty()) last_key_ = 0;
+    say(lines);
+  }
+
+  uint16_t taken(uint16_t k) {
+    last_key_ = k;
+    return k;
+  }
+
+  static constexpr const char* kChildVariable = "ZEB_READER_CHILD";
   std::unique_ptr<Console> keys_;
   reading::ScreenReader reader_;
+  uint16_t last_key_ = 0;
+  bool child_ = [] {
+    const char* v = std::getenv(kChildVariable);
+    return v != nullptr && *v == '1';
+  }();
   std::deque<uint16_t> pending_;
   bool shut_ = false;
 };

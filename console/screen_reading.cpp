@@ -94,6 +94,25 @@ std::u32string replace_all(std::u32string t, const std::u32string& from, const s
   return t;
 }
 
+// Replaces `word` where it stands as a word of its own between blanks,
+// unless the words after it already say so (a legend: "--  not yet seen").
+std::u32string replace_words(const std::u32string& t, const std::u32string& word, const std::u32string& to) {
+  std::u32string out;
+  std::u32string to_first = to.substr(0, to.find(U' '));
+  std::size_t i = 0;
+  while (i < t.size()) {
+    std::size_t end = t.find(U' ', i);
+    if (end == std::u32string::npos) end = t.size();
+    std::size_t next_end = end < t.size() ? t.find(U' ', end + 1) : end;
+    if (next_end == std::u32string::npos) next_end = t.size();
+    bool explained = end < t.size() && t.compare(end + 1, next_end - end - 1, to_first) == 0;
+    out += t.substr(i, end - i) == word && !explained ? to : t.substr(i, end - i);
+    if (end < t.size()) out += U' ';
+    i = end + 1;
+  }
+  return out;
+}
+
 // One cell of a table or of a separated line, made speakable.
 std::u32string speak_piece(std::u32string t) {
   // Key names in angle brackets: "<F1> HELP" is "F1 HELP".
@@ -125,6 +144,9 @@ std::u32string speak_piece(std::u32string t) {
     one += is_space(c) ? U' ' : c;
   }
   one = trim(one);
+  // Marks a synthesizer drops or spells out, as the words they stand for.
+  one = replace_words(one, U"--", U"not seen");
+  one = replace_words(one, U"FLAG", U"flagged");
   // Help lines part their keys with " : ".
   one = replace_all(one, U" : ", U", ");
   if (!one.empty() && one.back() == U':' && one.size() >= 2 && one[one.size() - 2] == U' ')
@@ -242,6 +264,8 @@ Snapshot Snapshot::of_machine() {
   const Machine& m = machine();
   Snapshot s;
   s.mode = m.mode;
+  s.cursor_row = m.cursor_row;
+  s.cursor_col = m.cursor_col;
   std::memcpy(s.cells.data(), m.vram.data(), s.cells.size());
   s.labels = m.labels;
   return s;
@@ -457,13 +481,78 @@ void ScreenReader::track_passage(const std::vector<Row>& rows, const std::vector
   }
 }
 
-std::vector<std::string> ScreenReader::update(const Snapshot& s) {
+// True when windows went and none came: a window that opens covers others,
+// which then are no longer whole.
+// A window it had covered, whole again, is no new one.
+static bool window_closed(const std::vector<Frame>& before, const std::vector<Frame>& now,
+                          const std::vector<Frame>& covered) {
+  auto has = [](const std::vector<Frame>& in, const Frame& f) { return std::find(in.begin(), in.end(), f) != in.end(); };
+  bool went = std::any_of(before.begin(), before.end(), [&](const Frame& f) { return !has(now, f); });
+  bool came = std::any_of(now.begin(), now.end(), [&](const Frame& f) { return !has(before, f) && !has(covered, f); });
+  return went && !came;
+}
+
+// "QUESTION: 3" of a question screen's row 10 as "question 3"; empty
+// off the question screens.
+std::string ScreenReader::question_number() const {
+  if (!have_shown_ || in_graphics_ || !question_layout()) return {};
+  const std::string& t = loose_[10].text;
+  std::size_t at = t.find("QUESTION:");
+  if (at == std::string::npos) return {};
+  std::size_t k = at + 9;
+  while (k < t.size() && t[k] == ' ') ++k;
+  std::size_t e = k;
+  while (e < t.size() && t[e] >= '0' && t[e] <= '9') ++e;
+  return e > k ? "question " + t.substr(k, e - k) : std::string();
+}
+
+std::vector<std::string> ScreenReader::update(const Snapshot& s, uint16_t key) {
+  std::vector<Frame> windows_before = frames_;
+  std::vector<Frame> covered;
+  for (const auto& [f, rows] : windows_)
+    if (std::find(frames_.begin(), frames_.end(), f) == frames_.end()) covered.push_back(f);
+  bool graphics_before = in_graphics_;
+  // A blank typed over a blank moves only the cursor: still an action.
+  bool cursor_moved = have_shown_ && (s.cursor_row != shown_.cursor_row || s.cursor_col != shown_.cursor_col);
+  std::vector<std::string> said = changes(s);
+  std::string question = question_number();
+  std::vector<std::string> step;
+  uint8_t ch = key::ascii(key);
+  if (key != 0 && !question_before_.empty() && !question.empty() && question != question_before_) {
+    // The answer row moved on to another question: what the key did there.
+    char up = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    std::string chosen = up >= 'A' && up <= 'J' ? std::string(1, up) : key == key::kEnter ? choice_before_ : "";
+    if (chosen == "SKIP") step.push_back("skipped");
+    else if (!chosen.empty()) step.push_back(chosen + " recorded");
+  } else if (key != 0 && !in_graphics_ && !graphics_before && window_closed(windows_before, frames_, covered)) {
+    // A window closed onto what was said before: where the student is.
+    if (!question.empty()) step.push_back(question + ", answer row");
+    else if (said.empty()) step.push_back("window closed");
+  }
+  if (!said.empty() || !step.empty() || cursor_moved) {
+    no_action_said_ = false;
+  } else if (key != 0 && !no_action_said_) {
+    step.push_back("no action");
+    no_action_said_ = true;
+  }
+  question_before_ = question;
+  choice_before_.clear();
+  if (!question.empty())
+    for (const Marker& m : loose_[23].markers)
+      if (m.label.rfind("choice ", 0) == 0) choice_before_ = m.label.substr(7);
+  step.insert(step.end(), said.begin(), said.end());
+  return step;
+}
+
+std::vector<std::string> ScreenReader::changes(const Snapshot& s) {
   std::vector<Piece> out;
   if (s.mode == 4) {
     std::vector<std::string> lines = label_lines(s);
     std::vector<std::string> said;
     for (const std::string& l : lines)
       if (!in_graphics_ || std::find(labels_.begin(), labels_.end(), l) == labels_.end()) said.push_back(l);
+    // A picture without a word on it (the suite's logo) is still named.
+    if (!in_graphics_ && lines.empty()) said.push_back("ZEB Science, a picture");
     labels_ = lines;
     in_graphics_ = true;
     return said;

@@ -18,6 +18,7 @@ namespace zeb::pc::reading {
 // What the reader looks at: the text cells, or the label grid in mode 4.
 struct Snapshot {
   int mode = 3;
+  int cursor_row = 0, cursor_col = 0;
   std::array<uint8_t, kRows * kCols * 2> cells{};  // character, attribute
   std::array<unsigned char, kRows * kLabelCols> labels{};
 
@@ -60,8 +61,10 @@ constexpr uint16_t kHelp = 0x2300;      // Alt+H: these keys
 
 class ScreenReader {
  public:
-  // The lines to say about what changed since the last update.
-  std::vector<std::string> update(const Snapshot& s);
+  // The lines to say about what changed since the last update. `key` is
+  // the key the program took since then (0: none): a step the screen
+  // hardly shows (an answer, a window closed, an ignored key) is still said.
+  std::vector<std::string> update(const Snapshot& s, uint16_t key = 0);
   // The next update reads the whole screen as new.
   void forget();
 
@@ -98,6 +101,8 @@ class ScreenReader {
     Row line;
   };
 
+  std::vector<std::string> changes(const Snapshot& s);
+  std::string question_number() const;
   Row read_row(const Snapshot& s, int row, int c0, int c1, bool outside) const;
   bool question_layout() const;
   bool row_hidden(int row, const Row& r) const;
@@ -121,6 +126,11 @@ class ScreenReader {
   // The passage lines seen so far, from the first one shown.
   std::deque<Row> passage_;
   int passage_at_ = 0;  // index in passage_ of the window's top row
+  // What a step is measured against: the question and the choice marked
+  // before it, and whether this screen has had its "no action".
+  std::string question_before_;
+  std::string choice_before_;
+  bool no_action_said_ = false;
 };
 
 }  // namespace zeb::pc::reading

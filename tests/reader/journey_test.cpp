@@ -30,6 +30,7 @@ b Space               # the timed test and its first question
 F9 t Space            # the chart, the chart as a table, then back
 key:1900              # the passage from its start
 c                     # an answer; question 2 follows
+F4 Esc                # the question list, in words, and back
 key:1400              # the time left
 +2101s Space          # the time runs out
 c Space F1 F1         # the explanations, from question 1: the summary

@@ -46,6 +46,10 @@ TEST(Speakable, ScreenTextsBecomeSpokenText) {
       // Letters set apart by more than one blank are a list, not a caption.
       {"  SKIP   A     B     C     D", "SKIP, A, B, C, D"},
       {"vitamin A B C", "vitamin A B C"},
+      // The question list's marks in words; a dash inside a word stays.
+      {"  4  --      14  open FLAG ", "4 not seen, 14 open flagged"},
+      {"well-known -- FLAGS", "well-known not seen FLAGS"},
+      {" --  not yet seen   FLAG  flagged", "-- not yet seen, FLAG flagged"},
   };
   for (const Case& c : cases) EXPECT_EQ(speakable(u32(c.screen)), c.spoken) << c.screen;
 }
@@ -206,6 +210,47 @@ TEST(Reader, TheChartScreenIsReadFromItsLabels) {
             (std::vector<std::string>{"QUESTION #1", "(E) = Ethyl alcohol", "Space bar CONTINUE"}));
   // Back on the unchanged question screen: nothing to say.
   EXPECT_TRUE(reader.update(Snapshot::of_rows(question_screen(1, 0))).empty());
+}
+
+// Steps the screen hardly shows are said in a word: the key the program
+// took since the last update comes with the screen.
+TEST(Reader, EveryStepIsSpokenBriefly) {
+  constexpr uint16_t kKeyC = 0x2E63, kEnter = 0x1C0D, kF8 = 0x4200, kF12 = 0x8600;
+  ScreenReader reader;
+  auto rows = question_screen(1, 0);
+  reader.update(Snapshot::of_rows(rows));
+  struct Step {
+    std::vector<std::string> screen;
+    uint16_t key;
+    std::vector<std::string> first;  // what is said first, or nothing at all
+  };
+  auto with_status = rows;
+  box(with_status, 16, 10, 24, 62, " SESSION STATUS ", true);
+  auto second = question_screen(2, 0);
+  auto third = question_screen(3, 0);
+  const Step steps[] = {
+      {rows, kF12, {"no action"}},           // an ignored key: once per screen
+      {rows, kF12, {}},
+      {with_status, kF8, {"SESSION STATUS"}},
+      {rows, kEnter, {"question 1, answer row"}},  // the window closed
+      {second, kKeyC, {"C recorded"}},
+      {third, kEnter, {"skipped"}},          // Enter on SKIP
+      {third, 0, {}},                        // no key, no step
+  };
+  for (const Step& s : steps) {
+    auto said = reader.update(Snapshot::of_rows(s.screen), s.key);
+    if (s.first.empty()) {
+      EXPECT_TRUE(said.empty()) << said.front();
+    } else {
+      ASSERT_FALSE(said.empty()) << s.first.front();
+      EXPECT_EQ(said.front(), s.first.front());
+    }
+  }
+  // A picture without a word on it is named.
+  ScreenReader logo;
+  Snapshot picture;
+  picture.mode = 4;
+  EXPECT_EQ(logo.update(picture), std::vector<std::string>{"ZEB Science, a picture"});
 }
 
 }  // namespace
