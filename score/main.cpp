@@ -127,7 +127,7 @@ void print_report(const ScoreProgram& p) {
       for (const std::string& bytes : score::report_writes(p.record.student_name, p.totals))
         whole = whole && pc::printer_write(bytes);
       for (const std::string& bytes : score::report_added_writes(p.record, p.key, pc::date_time(),
-                                                                 material::full_test_seconds()))
+                                                                 material::read_test_time()))
         whole = whole && pc::printer_write(bytes);
       whole = pc::printer_end_job() && whole;
       if (whole) {
@@ -152,7 +152,7 @@ score::Pacing test_pacing(const ScoreProgram& p) {
   for (int i = 0; i < material::kQuestions; ++i) seconds[i] = exam.questions[i].seconds;
   int passages[material::kQuestions];
   material::read_question_passages(passages);
-  return score::pacing_lines(seconds, p.key, passages);
+  return score::pacing_lines(seconds, p.key, passages, material::read_test_time());
 }
 
 }  // namespace

@@ -45,6 +45,16 @@ const char* mode_name(AttemptMode mode) {
   return "?";
 }
 
+// The mode, with the extended time the attempt was given: "Test 1.5x".
+std::string mode_text(const Attempt& a) {
+  for (material::TestTime t : {material::TestTime::kOneAndAHalf, material::TestTime::kDouble})
+    if (a.seconds_given == material::clock_seconds(t)) {
+      const char* name = a.mode == AttemptMode::kTestUnfinished ? "Test part" : mode_name(a.mode);
+      return std::string(name) + " " + material::time_factor(t);
+    }
+  return mode_name(a.mode);
+}
+
 std::string fraction(const Attempt& a, int correct, int asked) {
   if (!a.scored) return "-";
   return formatted("%d/%d", correct, asked);
@@ -63,8 +73,24 @@ std::string row_format(const char* date, const char* time, const char* mode, con
                    t1.c_str(), t2.c_str(), t3.c_str(), used.c_str());
 }
 
-// Even pace for `n` questions in whole seconds, halves rounded up.
-long even_seconds(int n) { return (static_cast<long>(n) * 525 + 5) / 10; }
+// Even pace for `n` questions of a test of `given` seconds, in whole
+// seconds, halves rounded up.
+long even_seconds(int n, long given) { return (static_cast<long>(n) * given * 2 + kQuestions) / (2 * kQuestions); }
+
+// Seconds a question at the even pace, without trailing zeros: "52.5", "105".
+std::string pace_text(long given) {
+  std::string text = formatted("%.2f", static_cast<double>(given) / kQuestions);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// The test time as the student was given it: "52:30, extended 1.5x".
+std::string given_text(material::TestTime t) {
+  const std::string clock = clock_text(material::clock_seconds(t));
+  const char* factor = material::time_factor(t);
+  return *factor ? clock + ", extended " + factor : clock + ", standard";
+}
 
 std::string pace_columns(const char* label, const std::string& questions, const std::string& time,
                          const std::string& even, const std::string& difference) {
@@ -72,8 +98,8 @@ std::string pace_columns(const char* label, const std::string& questions, const 
                    difference.c_str());
 }
 
-std::string pace_row(const std::string& label, int questions, long seconds) {
-  const long even = even_seconds(questions);
+std::string pace_row(const std::string& label, int questions, long seconds, long given) {
+  const long even = even_seconds(questions, given);
   return pace_columns(label.c_str(), std::to_string(questions), clock_text(seconds), clock_text(even),
                       signed_clock(seconds - even));
 }
@@ -124,7 +150,7 @@ std::vector<std::string> history_table(const std::vector<Attempt>& attempts) {
     const Attempt& a = attempts[i];
     const std::string date = formatted("%04d-%02d-%02d", a.when.year, a.when.month, a.when.day);
     const std::string time = formatted("%02d:%02d", a.when.hour, a.when.minute);
-    rows.push_back(row_format(date.c_str(), time.c_str(), mode_name(a.mode),
+    rows.push_back(row_format(date.c_str(), time.c_str(), mode_text(a).c_str(),
                               fraction(a, a.correct, a.asked),
                               fraction(a, a.topic_correct[1], a.topic_asked[1]),
                               fraction(a, a.topic_correct[2], a.topic_asked[2]),
@@ -166,14 +192,17 @@ std::vector<std::string> history_chart(const std::vector<Attempt>& attempts) {
 }
 
 Pacing pacing_lines(const uint32_t (&seconds)[kQuestions], const material::AnswerKey& key,
-                    const int (&passages)[kQuestions]) {
+                    const int (&passages)[kQuestions], material::TestTime test_time) {
   Pacing p;
   long total = 0;
   for (uint32_t s : seconds) total += s;
   if (total == 0) return p;
   p.timed = true;
-  p.lines.push_back(" TIME SPENT AGAINST THE EVEN PACE OF 52.5 SECONDS A QUESTION");
-  p.lines.push_back("");
+  const long given = material::clock_seconds(test_time);
+  p.lines.push_back(" TIME SPENT AGAINST THE EVEN PACE OF " + pace_text(given) + " SECONDS A QUESTION");
+  // Extended time says so: the even pace is of the student's own time.
+  p.lines.push_back(test_time == material::TestTime::kStandard ? std::string()
+                                                                : " YOUR TEST TIME: " + given_text(test_time));
   p.lines.push_back(pace_columns("TOPIC", "QUESTIONS", "TIME", "EVEN PACE", "OVER/UNDER"));
   static const char* const kTopics[4] = {"", "Data Representation", "Research Summaries",
                                          "Conflicting Viewpoints"};
@@ -185,9 +214,9 @@ Pacing pacing_lines(const uint32_t (&seconds)[kQuestions], const material::Answe
         ++n;
         s += seconds[i];
       }
-    p.lines.push_back(pace_row(kTopics[t], n, s));
+    p.lines.push_back(pace_row(kTopics[t], n, s, given));
   }
-  p.lines.push_back(pace_row("All questions", kQuestions, total));
+  p.lines.push_back(pace_row("All questions", kQuestions, total, given));
   p.lines.push_back("");
   p.lines.push_back(pace_columns("PASSAGE", "QUESTIONS", "TIME", "EVEN PACE", "OVER/UNDER"));
   int most = 0;
@@ -205,7 +234,7 @@ Pacing pacing_lines(const uint32_t (&seconds)[kQuestions], const material::Answe
     const std::string label = highest - lowest + 1 == n
                                   ? formatted("Passage %d, questions %d-%d", passage, lowest, highest)
                                   : formatted("Passage %d", passage);
-    p.lines.push_back(pace_row(label, n, s));
+    p.lines.push_back(pace_row(label, n, s, given));
   }
   p.lines.push_back("");
   // The five that took longest; a tie goes to the earlier question.
@@ -221,7 +250,8 @@ Pacing pacing_lines(const uint32_t (&seconds)[kQuestions], const material::Answe
 
 std::vector<std::string> report_added_writes(const material::ScoreRecord& record,
                                              const material::AnswerKey& key, const pc::DateTime& now,
-                                             int full_seconds) {
+                                             material::TestTime test_time) {
+  const int full_seconds = material::clock_seconds(test_time);
   std::vector<std::string> w;
   w.push_back(formatted("   Date                 = %04d-%02d-%02d %02d:%02d\n", now.year, now.month,
                         now.day, now.hour, now.minute));
@@ -239,6 +269,9 @@ std::vector<std::string> report_added_writes(const material::ScoreRecord& record
   if (test) {
     int left = record.time_left < 0 ? 0 : std::min<int>(record.time_left, full_seconds);
     w.push_back(formatted("   Time Used            = %s\n", clock_text(full_seconds - left).c_str()));
+    // An accommodation is on record beside the time it gave.
+    if (test_time != material::TestTime::kStandard)
+      w.push_back(formatted("   Time Given           = %s\n", given_text(test_time).c_str()));
   } else {
     w.push_back("   Time Used            = not timed\n");
   }

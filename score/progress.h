@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "material/answer_key.h"
+#include "material/extra_time.h"
 #include "material/history.h"
 #include "material/score_file.h"
 #include "platform/pc.h"
@@ -30,8 +31,8 @@ std::vector<std::string> history_chart(const std::vector<material::Attempt>& att
 char mode_letter(material::AttemptMode mode);
 
 // ---- Pacing (F6) ----
-// The even pace: 35 minutes over 40 questions.
-constexpr double kEvenPaceSeconds = 52.5;
+// The even pace is the student's own test time over 40 questions: 52.5
+// seconds at the standard 35 minutes, 78.75 at 1.5x, 105 at 2x.
 
 struct Pacing {
   bool timed = false;  // false: no times recorded, nothing is shown
@@ -42,16 +43,18 @@ struct Pacing {
 // question files; `passages[i]` is question i+1's passage, 0 when not
 // known), and the five questions that took longest.
 Pacing pacing_lines(const uint32_t (&seconds)[material::kQuestions], const material::AnswerKey& key,
-                    const int (&passages)[material::kQuestions]);
+                    const int (&passages)[material::kQuestions],
+                    material::TestTime test_time = material::TestTime::kStandard);
 
 // ---- Report ----
 // The lines after the existing report: the date and time of printing, the
 // mode of the record, the time used (tests only) and the numbers of the
-// missed questions (wrong, skipped or unanswered). `full_seconds` is the
-// clock the test started from (more than 35 minutes with extended time).
+// missed questions (wrong, skipped or unanswered). `test_time` gave the
+// clock the test started from; a test's report of extended time states it
+// beside the time used.
 std::vector<std::string> report_added_writes(const material::ScoreRecord& record,
                                              const material::AnswerKey& key,
-                                             const pc::DateTime& now, int full_seconds);
+                                             const pc::DateTime& now, material::TestTime test_time);
 
 // ---- On the screen ----
 // Both windows cover the score screen until Escape (or their own key

@@ -25,7 +25,7 @@ constexpr const char* kExplanation[10] = {
     "\n",
     "previously entered data.\n",
     "\n",
-    "It will also reset the timer to 35 minutes.\n",
+    nullptr,  // the timer line, of the chosen test time
     "\n",
     "\n",
     "Enter 'Y' to clear score file and enter your name, or enter 'N'\n",
@@ -42,18 +42,36 @@ constexpr int kMarkColumns[2] = {23, 35};  // inside "No[ ]" and "Yes[ ]"
 // standard time, as the explanation says.
 constexpr int kTimeRow = 19;
 
-const char* test_time_text(material::TestTime t) {
+constexpr int kTimerRow = 9;  // the explanation's line of the timer
+
+const char* test_minutes(material::TestTime t) {
   switch (t) {
     case material::TestTime::kStandard: break;
-    case material::TestTime::kOneAndAHalf: return "52 1/2 minutes, extended 1.5x";
-    case material::TestTime::kDouble: return "70 minutes, extended 2x";
+    case material::TestTime::kOneAndAHalf: return "52 1/2 minutes";
+    case material::TestTime::kDouble: return "70 minutes";
   }
-  return "35 minutes, standard";
+  return "35 minutes";
 }
 
+const char* time_kind(material::TestTime t) {
+  switch (t) {
+    case material::TestTime::kStandard: break;
+    case material::TestTime::kOneAndAHalf: return ", extended 1.5x";
+    case material::TestTime::kDouble: return ", extended 2x";
+  }
+  return ", standard";
+}
+
+// Both lines that state the test time: the explanation's and the setting's.
 void draw_time_line(material::TestTime test_time) {
-  char line[80];
-  std::snprintf(line, sizeof line, " Test time        : %-30s <F2> CHANGE ", test_time_text(test_time));
+  char text[48];
+  std::snprintf(text, sizeof text, "It will also reset the timer to %s.", test_minutes(test_time));
+  char line[96];
+  std::snprintf(line, sizeof line, "%-48s", text);
+  WINDOW_XY(kMainWindow, kTimerRow, 8);
+  WINDOW_PUTS(kMainWindow, line, pc::attr::kCyan);
+  std::snprintf(text, sizeof text, "%s%s", test_minutes(test_time), time_kind(test_time));
+  std::snprintf(line, sizeof line, " Test time        : %-30s <F2> CHANGE ", text);
   WINDOW_XY(kMainWindow, kTimeRow, 0);
   WINDOW_PUTS(kMainWindow, line, pc::attr::kNormal);
 }
@@ -68,6 +86,7 @@ void draw_first_screen(material::TestTime test_time) {
   MAKE_WINDOW(kNameWindow, "", 21, 37, 23, 60, 0);
   show_window(kMainWindow);
   for (int i = 0; i < 10; ++i) {
+    if (kExplanation[i] == nullptr) continue;
     WINDOW_XY(kMainWindow, 5 + i, 8);
     WINDOW_PUTS(kMainWindow, kExplanation[i], pc::attr::kCyan);
   }

@@ -85,6 +85,13 @@ void expect_scores(const Attempt& a, const Expected& e) {
   }
 }
 
+const Screen* dump_of(const RunResult& r, const std::string& program, int n) {
+  int seen = 0;
+  for (const Screen& s : r.screens)
+    if (s.program == program && s.reason == "dump" && seen++ == n) return &s;
+  return nullptr;
+}
+
 // The name of the score file on record, "" without one.
 std::string name_on_record(const CourseDir& dir) {
   if (!dir.exists("ss_zeb.dat")) return {};
@@ -183,6 +190,52 @@ TEST(HistoryOfAttempts, ExtendedTimeCountsFromTheStudentsOwnClock) {
   EXPECT_EQ(h[0].seconds_used, 800);
   EXPECT_EQ(h[1].mode, AttemptMode::kTestUnfinished);
   EXPECT_EQ(h[1].seconds_used, 60);
+}
+
+// A 1.5x and a 2x student see their own time in the history, in F6 and
+// in the printed report.
+TEST(ScoreScreen, ExtendedTimeIsTheStudentsOwnInTheHistoryPacingAndReport) {
+  struct Case {
+    const char* f2;
+    const char* mode;     // the history's mode column
+    const char* heading;  // F6's first line
+    const char* given;    // F6's second line, the report's line
+    const char* all_even; // the even pace of all forty
+    int given_seconds;
+  };
+  const Case cases[] = {
+      {"F2", "Test 1.5x", " TIME SPENT AGAINST THE EVEN PACE OF 78.75 SECONDS A QUESTION", "52:30, extended 1.5x",
+       "52:30", 3150},
+      {"F2 F2", "Test 2x", " TIME SPENT AGAINST THE EVEN PACE OF 105 SECONDS A QUESTION", "70:00, extended 2x",
+       "70:00", 4200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CourseDir dir;
+    ASSERT_EQ(run(dir, "qs_set", std::string(c.f2) + " y \"Ann\" Enter").exit_code, kExitNormal);
+    ASSERT_EQ(run(dir, "zeb_s", "Space " + answer_all(40, 1, 10) + "Esc").exit_code, kExitNormal);
+    const std::vector<Attempt> h = history_of(dir);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].seconds_given, c.given_seconds);
+    EXPECT_EQ(h[0].seconds_used, 400);
+
+    RunResult r = run(dir, "zeb_ss", "Space F5 dump Esc F6 dump Esc F9 Esc",
+                      {{"ZEB_PRINTER", dir.file("printer.out")}});
+    ASSERT_EQ(r.exit_code, kExitNormal);
+    const Screen* history = dump_of(r, "zeb_ss", 0);
+    const Screen* pacing = dump_of(r, "zeb_ss", 1);
+    ASSERT_TRUE(history && pacing);
+    EXPECT_EQ(history->text(2, 19, 16), c.mode + std::string(16 - std::strlen(c.mode), ' ')) << history->str();
+    EXPECT_EQ(pacing->text(1, 1, static_cast<int>(std::strlen(c.heading))), c.heading) << pacing->str();
+    EXPECT_EQ(pacing->text(2, 1, 40), " YOUR TEST TIME: " + std::string(c.given) +
+                                          std::string(23 - std::strlen(c.given), ' '));
+    EXPECT_NE(pacing->text(7).find(" 6:40       " + std::string(c.all_even) + " "), std::string::npos)
+        << pacing->str();
+    const std::string report = dir.read("printer.out");
+    EXPECT_NE(report.find("   Time Used            = 6:40\n   Time Given           = " + std::string(c.given) + "\n"),
+              std::string::npos)
+        << report;
+  }
 }
 
 TEST(HistoryOfAttempts, AFinishedTutorialAndAnEmptyClearedOne) {
@@ -312,13 +365,6 @@ TEST(Retake, NothingToRetakeEndsAtOnceAndWritesNothing) {
 }
 
 // ---- The score screen's history and pacing ----
-
-const Screen* dump_of(const RunResult& r, const std::string& program, int n) {
-  int seen = 0;
-  for (const Screen& s : r.screens)
-    if (s.program == program && s.reason == "dump" && seen++ == n) return &s;
-  return nullptr;
-}
 
 TEST(ScoreScreen, F5ShowsTheTableAndTheChartAndGivesTheScreenBack) {
   CourseDir dir;

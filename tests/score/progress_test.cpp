@@ -111,6 +111,34 @@ TEST(Pacing, ByTopicByPassageAndTheLongestAgainstTheEvenPace) {
       " LONGEST:  Q12 2:35  Q7 2:10  Q30 1:58  Q1 0:50  Q2 0:50",
   };
   EXPECT_EQ(p.lines, expected);
+
+  // Extended time: the even pace is the student's own time over forty.
+  struct Case {
+    material::TestTime time;
+    const char* heading;
+    const char* given;
+    const char* topic1;  // Data Representation, 15 questions
+    const char* all;
+  };
+  const Case cases[] = {
+      {material::TestTime::kOneAndAHalf, " TIME SPENT AGAINST THE EVEN PACE OF 78.75 SECONDS A QUESTION",
+       " YOUR TEST TIME: 52:30, extended 1.5x",
+       " Data Representation               15     15:35       19:41        -4:06",
+       " All questions                     40     37:33       52:30       -14:57"},
+      {material::TestTime::kDouble, " TIME SPENT AGAINST THE EVEN PACE OF 105 SECONDS A QUESTION",
+       " YOUR TEST TIME: 70:00, extended 2x",
+       " Data Representation               15     15:35       26:15       -10:40",
+       " All questions                     40     37:33       70:00       -32:27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    const Pacing e = pacing_lines(seconds, key, passages, c.time);
+    ASSERT_EQ(e.lines.size(), expected.size());
+    EXPECT_EQ(e.lines[0], c.heading);
+    EXPECT_EQ(e.lines[1], c.given);
+    EXPECT_EQ(e.lines[3], c.topic1);
+    EXPECT_EQ(e.lines[6], c.all);
+  }
 }
 
 TEST(ReportAddedLines, DateModeTimeUsedAndTheMissedNumbers) {
@@ -121,7 +149,7 @@ TEST(ReportAddedLines, DateModeTimeUsedAndTheMissedNumbers) {
   r.status = material::STATUS_TEST_COMPLETED;
   r.time_left = 1700;
   const pc::DateTime now{2026, 3, 2, 14, 7, 33};
-  std::vector<std::string> w = report_added_writes(r, key, now, 2100);
+  std::vector<std::string> w = report_added_writes(r, key, now, material::TestTime::kStandard);
   const std::vector<std::string> none = {
       "   Date                 = 2026-03-02 14:07\n", "   Mode                 = Test Mode completed\n",
       "   Time Used            = 6:40\n", "   Missed Questions     = none\n", "\n"};
@@ -133,7 +161,7 @@ TEST(ReportAddedLines, DateModeTimeUsedAndTheMissedNumbers) {
   r.answers[25] = 0;
   r.answers[30] = static_cast<int16_t>(key.best_answers[30] % 4 + 1);
   r.status = material::STATUS_TUTORIAL_COMPLETED;
-  w = report_added_writes(r, key, now, 2100);
+  w = report_added_writes(r, key, now, material::TestTime::kStandard);
   ASSERT_EQ(w.size(), 6u);
   EXPECT_EQ(w[1], "   Mode                 = Tutorial Mode completed\n");
   EXPECT_EQ(w[2], "   Time Used            = not timed\n");
@@ -141,7 +169,9 @@ TEST(ReportAddedLines, DateModeTimeUsedAndTheMissedNumbers) {
   EXPECT_EQ(w[4], "                          16 17 18 19 20 26 31\n");
   // Extended time: the clock started from more than 35 minutes.
   r.status = material::STATUS_TEST_IN_PROGRESS;
-  EXPECT_EQ(report_added_writes(r, key, now, 4200)[2], "   Time Used            = 41:40\n");
+  const std::vector<std::string> extended = report_added_writes(r, key, now, material::TestTime::kDouble);
+  EXPECT_EQ(extended[2], "   Time Used            = 41:40\n");
+  EXPECT_EQ(extended[3], "   Time Given           = 70:00, extended 2x\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "script_runner/script_runner.h"
@@ -331,6 +332,12 @@ TEST(NameEntry, F2SetsTheNewStudentsTestTime) {
     const Screen& s = dump(r, 0);
     EXPECT_EQ(s.text(20, 1, 63), std::string(" Test time        : ") + c.line + " <F2> CHANGE ") << s.str();
     EXPECT_EQ(s.attr(20, 21), 0x07);
+    // The explanation states the same time, and nothing of a longer one
+    // stays behind it.
+    const std::string minutes(c.line, std::strcspn(c.line, ","));
+    const std::string timer = "It will also reset the timer to " + minutes + ".";
+    EXPECT_EQ(s.text(10, 9, 69), timer + std::string(69 - timer.size(), ' ')) << s.str();
+    EXPECT_EQ(s.attr(10, 9), 0x03);
     EXPECT_EQ(dir.read("ss_zeb.dat"), fresh_file("KIM", c.time));
     EXPECT_EQ(dir.exists("ss_zeb.ext"), *c.setting != 0);
     if (*c.setting) {
