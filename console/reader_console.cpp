@@ -233,9 +233,9 @@ class ReaderConsole final : public Console {
     return true;
   }
 
-  static void say(const std::vector<std::string>& lines) {
+  void say(const std::vector<std::string>& lines) const {
     std::string text;
-    for (const std::string& l : lines) text += l + "\n";
+    for (const std::string& l : reading::wrap_lines(lines, width_)) text += l + "\n";
     if (!text.empty()) write_all(STDOUT_FILENO, text);
   }
 
@@ -256,6 +256,11 @@ class ReaderConsole final : public Console {
   std::unique_ptr<Console> keys_;
   reading::ScreenReader reader_;
   uint16_t last_key_ = 0;
+  // The braille line: 80 cells, or 40 for a small display.
+  std::size_t width_ = [] {
+    const char* v = std::getenv("ZEB_READER_WIDTH");
+    return v != nullptr && std::strcmp(v, "40") == 0 ? std::size_t{40} : std::size_t{80};
+  }();
   bool child_ = [] {
     const char* v = std::getenv(kChildVariable);
     return v != nullptr && *v == '1';

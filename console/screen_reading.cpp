@@ -36,6 +36,19 @@ std::string utf8(const std::u32string& text) {
   return out;
 }
 
+std::u32string u32_of(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    char32_t v = len == 1 ? c : c & (0x7F >> len);
+    for (std::size_t k = 1; k < len && i + k < text.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out += v;
+    i += len;
+  }
+  return out;
+}
+
 std::u32string trim(const std::u32string& t) {
   std::size_t a = 0, b = t.size();
   while (a < b && is_space(t[a])) ++a;
@@ -258,6 +271,23 @@ std::string speakable(const std::u32string& glyphs) {
     out += spoken;
   }
   return utf8(out);
+}
+
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::size_t width) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::u32string rest = u32_of(line);
+    while (rest.size() > width) {
+      std::size_t cut = rest.rfind(U' ', width);
+      std::size_t next = cut;
+      if (cut == std::u32string::npos || cut == 0) cut = next = width;
+      else ++next;
+      out.push_back(utf8(rest.substr(0, cut)));
+      rest = rest.substr(next);
+    }
+    out.push_back(utf8(rest));
+  }
+  return out;
 }
 
 Snapshot Snapshot::of_machine() {

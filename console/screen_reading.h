@@ -35,6 +35,11 @@ struct Snapshot {
 // letter-spaced captions closed up, runs of blanks made one.
 std::string speakable(const std::u32string& glyphs);
 
+// Lines of at most `width` characters for a braille display: a longer one
+// goes on in the next line, parted at a word (a word longer than the line
+// at the width).
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, std::size_t width);
+
 // One window of the screen: a complete frame, its title and its inside.
 struct Frame {
   int top = 0, left = 0, bottom = 0, right = 0;

@@ -39,10 +39,11 @@ e Space Esc           # the score table
 Esc
 )";
 
-std::string transcript() {
+std::string transcript(const char* width = "80") {
   CourseDir dir;
   dir.write_scores("NEW STUDENT", 2100, 0, std::string(40, '0'));
-  auto r = zeb::testing::run(dir, "zeb_menu", kJourney, {{"ZEB_CONSOLE", "reader"}, {"ZEB_READER_KEYS", "script"}});
+  auto r = zeb::testing::run(dir, "zeb_menu", kJourney,
+                             {{"ZEB_CONSOLE", "reader"}, {"ZEB_READER_KEYS", "script"}, {"ZEB_READER_WIDTH", width}});
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 157) << r.err;
   return r.out;
@@ -55,10 +56,29 @@ TEST(ReaderJourney, TranscriptMatchesTheGoldenFile) {
     GTEST_SKIP() << "golden file written";
   }
   EXPECT_EQ(said, zeb::testing::read_text_file(ZEB_READER_GOLDEN));
+  // Braille lines: none over 80 characters.
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t chars = 0;
+    for (unsigned char c : line) chars += (c & 0xC0) != 0x80;
+    EXPECT_LE(chars, 80u) << line;
+  }
   // Plain lines: no cursor addressing, no colour, no screen glyphs.
   for (char c : said) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
   for (const char* glyph : {"\xE2\x94", "\xE2\x95", "[X]", "[ ]", "\x1B"})  // U+25xx frames
     EXPECT_EQ(said.find(glyph), std::string::npos) << glyph;
+}
+
+// The setting for a 40-cell braille display.
+TEST(ReaderJourney, FortyCellLines) {
+  std::istringstream lines(transcript("40"));
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    std::size_t chars = 0;
+    for (unsigned char c : line) chars += (c & 0xC0) != 0x80;
+    EXPECT_LE(chars, 40u) << line;
+  }
+  EXPECT_GT(count, 300u);
 }
 
 TEST(ReaderJourney, EspeakReadsTheTranscriptToASoundFile) {

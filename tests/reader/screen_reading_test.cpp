@@ -14,6 +14,7 @@ using zeb::pc::reading::Frame;
 using zeb::pc::reading::ScreenReader;
 using zeb::pc::reading::Snapshot;
 using zeb::pc::reading::speakable;
+using zeb::pc::reading::wrap_lines;
 namespace keys = zeb::pc::reading::keys;
 
 std::u32string u32(const std::string& utf8) {
@@ -251,6 +252,19 @@ TEST(Reader, EveryStepIsSpokenBriefly) {
   Snapshot picture;
   picture.mode = 4;
   EXPECT_EQ(logo.update(picture), std::vector<std::string>{"ZEB Science, a picture"});
+}
+
+TEST(WrapLines, NoLineOverTheWidthPartedAtAWord) {
+  struct Case {
+    std::string line;
+    std::size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"short", 40, {"short"}},
+      {"the vapor pressure of benzene at 80°C is 758 torr", 20, {"the vapor pressure", "of benzene at 80°C", "is 758 torr"}},
+      {std::string(45, 'x'), 40, {std::string(40, 'x'), "xxxxx"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_lines({c.line}, c.width), c.lines) << c.line;
 }
 
 }  // namespace
