@@ -214,9 +214,15 @@ void draw_review_start(int status_window, const OpenQuestions& open) {
   put_at(status_window, 4, 7, line, attr::kNormal);
 }
 
-void show_five_minute_notice() {
+void show_five_minute_notice(int seconds_left) {
   show_window(kNoticeWindow, 2);
-  put_at(kNoticeWindow, 1, 4, "FIVE MINUTES ARE LEFT", attr::kLightRed);
+  // A test resumed with less than five minutes says what is really left.
+  char text[32] = "FIVE MINUTES ARE LEFT";
+  if (seconds_left < 300) {
+    const int s = seconds_left < 0 ? 0 : seconds_left;
+    std::snprintf(text, sizeof text, "ONLY %d:%02d IS LEFT", s / 60, s % 60);
+  }
+  put_at(kNoticeWindow, 1, 4, text, attr::kLightRed);
   put_at(kNoticeWindow, 2, 4, "(any key goes on)", attr::kNormal);
 }
 

@@ -57,7 +57,8 @@ bool check_wants_first_open(const OpenQuestions& open);
 // The last-question window's line for Tab: where the review can start.
 void draw_review_start(int status_window, const OpenQuestions& open);
 
-void show_five_minute_notice();
+// The notice of the time left: five minutes, or what is left when less.
+void show_five_minute_notice(int seconds_left);
 void hide_five_minute_notice();
 
 }  // namespace zeb::test_mode

@@ -323,7 +323,7 @@ bool tick_clock(TestState& t) {
     if (!t.exam.notice_shown && t.record.time_left <= kNoticeSeconds) {
       t.exam.notice_shown = true;
       t.notice_up = true;
-      show_five_minute_notice();
+      show_five_minute_notice(t.record.time_left);
     }
   }
   return true;

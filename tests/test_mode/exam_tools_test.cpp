@@ -247,6 +247,21 @@ TEST_F(ExamTools, TheNoticeComesOnceAtFiveMinutesEvenWithTheClockHidden) {
   EXPECT_FALSE(dumps(r)[0]->contains("FIVE MINUTES")) << dumps(r)[0]->str();
 }
 
+// A test resumed with less than five minutes left: the notice says what
+// is left, not five minutes.
+TEST_F(ExamTools, TheNoticeOfAResumedTestStatesTheTimeReallyLeft) {
+  dir.write_scores("STUDENT", 40, 1, codes(""));
+  RunResult r = run(dir, "zeb_s", "Space +1s dump Space Esc");
+  ASSERT_EQ(r.exit_code, kExitRegular);
+  auto d = dumps(r);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_FALSE(d[0]->contains("FIVE MINUTES")) << d[0]->str();
+  // The same time as the clock beside it, a second into the test.
+  expect_at(*d[0], 1, 56, "TIME LEFT:  0:39");
+  expect_at(*d[0], 6, 29, "ONLY 0:39 IS LEFT");
+  expect_at(*d[0], 7, 29, "(any key goes on)");
+}
+
 TEST_F(ExamTools, TheNoticeShowsAtFiveZeroZeroOnTheClock) {
   dir.write_scores("STUDENT", 301, 1, codes(""));
   RunResult r = run(dir, "zeb_s", "Space +1s dump Space dump Esc");
