@@ -243,6 +243,11 @@ class ReaderConsole final : public Console {
   void show(uint16_t key) {
     if (shut_) return;
     std::vector<std::string> lines = reader_.update(reading::Snapshot::of_machine(), key);
+    // The suite's first words name the key that lists the others.
+    if (!child_ && !greeted_ && !lines.empty()) {
+      lines.insert(lines.begin(), "ZEB Science reading console: Alt+H lists its keys.");
+      greeted_ = true;
+    }
     if (!lines.empty()) last_key_ = 0;
     say(lines);
   }
@@ -256,6 +261,7 @@ class ReaderConsole final : public Console {
   std::unique_ptr<Console> keys_;
   reading::ScreenReader reader_;
   uint16_t last_key_ = 0;
+  bool greeted_ = false;
   // The braille line: 80 cells, or 40 for a small display.
   std::size_t width_ = [] {
     const char* v = std::getenv("ZEB_READER_WIDTH");

@@ -237,8 +237,9 @@ std::vector<std::string> label_lines(const Snapshot& s) {
 }
 
 const char* const kReaderHelp[] = {
-    "Reader keys: Alt+S the whole screen, Alt+Q the question, Alt+P the passage from its start,",
-    "Alt+T the time left, Alt+C the status counts, Alt+H these keys.",
+    "Reader keys: Alt+S the whole screen, Alt+Q the question,",
+    "Alt+P the passage from its start, Alt+T the time left,",
+    "Alt+C the status counts, Alt+H these keys.",
 };
 
 }  // namespace
@@ -759,7 +760,7 @@ std::vector<std::string> ScreenReader::answer(uint16_t key) const {
     case keys::kPassage: return passage();
     case keys::kTime: return time_left();
     case keys::kCounts: return status_counts();
-    case keys::kHelp: return {kReaderHelp[0], kReaderHelp[1]};
+    case keys::kHelp: return {std::begin(kReaderHelp), std::end(kReaderHelp)};
   }
   return {};
 }

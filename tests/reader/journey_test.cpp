@@ -29,6 +29,7 @@ f y "Ann Lee" Enter   # a new name
 b Space               # the timed test and its first question
 F9 t Space            # the chart, the chart as a table, then back
 key:1900              # the passage from its start
+key:2300              # the reader's own keys, each line within 80 cells
 c                     # an answer; question 2 follows
 F4 Esc                # the question list, in words, and back
 key:1400              # the time left
