@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dosfile.h"
+
 namespace zeb::chart_labels {
 namespace {
 
@@ -71,7 +73,7 @@ Table parse(std::string_view bytes, std::vector<LineReport>* reports) {
 }
 
 bool load(const char* file_name, Table& out) {
-  std::FILE* f = std::fopen(file_name, "rb");
+  std::FILE* f = pc::open_regular_file(file_name);
   if (f == nullptr) return false;
   std::string bytes;
   char buffer[1024];

@@ -14,6 +14,7 @@
 #include "material/extra_time.h"
 #include "material/student_stamp.h"
 #include "material/whole_file.h"
+#include "platform/dosfile.h"
 
 namespace zeb::material {
 namespace {
@@ -130,11 +131,11 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 // or not a regular file (a pipe or a directory in its place is not waited
 // on). Reading from the middle drops the cut line.
 std::string read_tail(std::size_t limit) {
-  int fd = open(kHistoryFileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  int fd = pc::open_regular(kHistoryFileName, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return {};
   struct stat st {};
   std::string text;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) == 0) {
     off_t size = st.st_size;
     off_t from = size > static_cast<off_t>(limit) ? size - static_cast<off_t>(limit) : 0;
     text.resize(static_cast<std::size_t>(size - from));
@@ -360,8 +361,7 @@ bool append_attempt(const Attempt& attempt) {
     if (static_cast<std::size_t>(st.st_size) + line.size() > kHistoryLimit && !shrink_history())
       return false;
   }
-  int fd = open(kHistoryFileName, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                0666);
+  int fd = pc::open_regular(kHistoryFileName, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
   // A line a crash cut short has no line end; the new line must not be
   // glued to it, or both would read as one damaged line.
@@ -369,7 +369,7 @@ bool append_attempt(const Attempt& attempt) {
     char last = '\n';
     if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') line = "\n" + line;
   }
-  bool done = S_ISREG(st.st_mode) && write_all(fd, line) && fsync(fd) == 0;
+  bool done = write_all(fd, line) && fsync(fd) == 0;
   if (close(fd) != 0) done = false;
   return done;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/dosfile.h"
+
 namespace zeb::material {
 namespace {
 
@@ -98,11 +100,11 @@ void reset_file_write_ops() {
 
 bool read_small_file(const WholeFile& file, std::string& text) {
   text.clear();
-  int fd = open(file.name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = pc::open_regular(file.name, O_RDONLY);
   if (fd < 0) return false;
   struct stat st {};
   bool read_whole = false;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= file.longest) {
+  if (fstat(fd, &st) == 0 && st.st_size <= file.longest) {
     std::string buffer(static_cast<std::size_t>(file.longest) + 1, '\0');
     std::size_t got = 0;
     for (;;) {
@@ -151,11 +153,11 @@ void remove_stale_temps(const WholeFile& file) {
   if (!dir) return;
   while (dirent* e = readdir(dir)) {
     if (!is_temp_name(file, e->d_name)) continue;
-    int fd = open(e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = pc::open_regular(e->d_name, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) continue;
     struct stat held {};
     struct stat named {};
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size <= file.longest &&
+    if (fstat(fd, &held) == 0 && held.st_size <= file.longest &&
         flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         // Still the file of that name: not renamed away meanwhile.
         lstat(e->d_name, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/dosfile.h"
+
 namespace zeb::menu {
 namespace {
 
@@ -37,7 +39,9 @@ TestCard parse_test_card(std::string_view bytes) {
 
 const TestCard& test_card() {
   static const TestCard card = [] {
-    std::FILE* f = std::fopen(kTestCardFile, "rb");
+    // A FIFO or a device in its place is no card: the menu goes on with
+    // the first test's title rather than wait on it.
+    std::FILE* f = pc::open_regular_file(kTestCardFile);
     if (f == nullptr) return TestCard{};
     std::string bytes;
     char buffer[512];

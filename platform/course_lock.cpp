@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dosfile.h"
 #include "platform/machine.h"
 
 namespace zeb::pc {
@@ -51,17 +52,52 @@ std::string directory_name() {
   return name;
 }
 
+
+// What is in the lock file's place when it is not a regular file.
+const char* not_a_lock_file(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  return nullptr;
+}
+
+// Something else in the lock file's place would turn the lock off and let
+// two copies work in the directory at once: the copy refuses instead.
+[[noreturn]] void refuse_lock_file(const char* what) {
+  std::fprintf(stderr, "zeb: %s/%s is %s, not a lock file; remove it.\n",
+               directory_name().c_str(), kLockName, what);
+  std::fflush(stderr);
+  unsetenv(kLockFdVariable);
+  std::_Exit(kDirectoryInUseExit);
+}
+
 }  // namespace
 
 void claim_course_directory() {
   if (g_lock_fd >= 0) return;
-  int fd = open(kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat named {};
+  if (lstat(kLockName, &named) == 0) {
+    if (const char* what = not_a_lock_file(named)) refuse_lock_file(what);
+  }
+  int fd = open_regular(kLockName, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
   // A directory the student may only read: a lock file someone else made
   // still serves; without one there is nothing to lock with.
-  if (fd < 0) fd = open(kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  struct stat named {};
-  if (fd < 0 || fstat(fd, &named) != 0 || !S_ISREG(named.st_mode)) {
-    if (fd >= 0) close(fd);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fd = open_regular(kLockName, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) {
+    // Put in the lock file's place since the look above.
+    if (errno == ELOOP || errno == EISDIR || errno == ENXIO) {
+      refuse_lock_file(lstat(kLockName, &named) == 0 && not_a_lock_file(named) != nullptr
+                           ? not_a_lock_file(named)
+                           : "not a regular file");
+    }
+    unsetenv(kLockFdVariable);
+    return;
+  }
+  if (fstat(fd, &named) != 0) {
+    close(fd);
     unsetenv(kLockFdVariable);
     return;
   }

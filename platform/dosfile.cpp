@@ -9,18 +9,27 @@
 
 namespace zeb::pc {
 
-std::FILE* open_regular_file(const char* path) {
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+int open_regular(const char* path, int flags, mode_t mode) {
+  // Without O_NONBLOCK, opening a FIFO would wait for the other end.
+  int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool directory = S_ISDIR(st.st_mode);
     ::close(fd);
-    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-    return nullptr;
+    errno = directory ? EISDIR : ENXIO;
+    return -1;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if ((flags & O_NONBLOCK) == 0) {
+    int now = fcntl(fd, F_GETFL);
+    if (now >= 0) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
+std::FILE* open_regular_file(const char* path) {
+  int fd = open_regular(path, O_RDONLY);
+  if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) ::close(fd);
   return file;

@@ -1,6 +1,8 @@
 // DOS file services: text files read with DOS text handling (a carriage
 // return before a line feed dropped, 1Ah ends the file) and raw byte files.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -11,10 +13,16 @@ namespace zeb::pc {
 // score file's writer tells the same of its writing.
 enum class ReadStatus { kOk, kCantOpen, kIoError };
 
-// Opens a file of the course for reading, as a stream of bytes. Only a
-// regular file is opened: a FIFO, a device or a directory in a course
-// file's place gives nullptr at once (the open would block or the reads
-// fail), with errno set.
+// The one open of every file of the course and every side file beside it.
+// Only a regular file is opened: a FIFO, a device or a directory in its
+// place gives -1 at once (the open would block, or the reads never end or
+// fail), with errno EISDIR for a directory and ENXIO for anything else.
+// `flags` are open(2)'s (O_RDONLY, or a write mode with O_CREAT, O_APPEND,
+// O_NOFOLLOW); the descriptor is close-on-exec and blocking as usual.
+int open_regular(const char* path, int flags, mode_t mode = 0644);
+
+// A file of the course opened for reading as a stream of bytes, through
+// open_regular; nullptr when it is missing or not a regular file.
 std::FILE* open_regular_file(const char* path);
 
 class TextFile {

@@ -123,6 +123,48 @@ TEST(OneCopyPerDirectory, TheRefusalOnATerminalIsOneLine) {
   EXPECT_EQ(dir.read(".stty_before"), dir.read(".stty_after"));
 }
 
+// Something other than a regular file in the lock file's place would turn
+// the lock off: every copy refuses with one line that names the file and
+// says what is there, and touches nothing.
+TEST(OneCopyPerDirectory, ALockFileThatIsNotAFileIsRefused) {
+  struct Kind {
+    const char* what;
+    void (*make)(const CourseDir& dir);
+    const char* said;
+  } kinds[] = {
+      {"a directory", [](const CourseDir& d) { fs::create_directory(d.file(".zeb.lock")); },
+       "a directory"},
+      {"a FIFO", [](const CourseDir& d) { mkfifo(d.file(".zeb.lock").c_str(), 0644); }, "a FIFO"},
+      {"a symlink to a file",
+       [](const CourseDir& d) {
+         d.write("elsewhere", "");
+         fs::create_symlink("elsewhere", d.file(".zeb.lock"));
+       },
+       "a symbolic link"},
+      {"a symlink to /dev/zero",
+       [](const CourseDir& d) { fs::create_symlink("/dev/zero", d.file(".zeb.lock")); },
+       "a symbolic link"},
+      {"a dangling symlink",
+       [](const CourseDir& d) { fs::create_symlink("gone", d.file(".zeb.lock")); }, "a symbolic link"},
+  };
+  for (const Kind& k : kinds) {
+    for (const char* program : {"zeb_menu", "zeb_s", "qs_set"}) {
+      SCOPED_TRACE(std::string(k.what) + ", " + program);
+      CourseDir dir;
+      dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 1, 99, kZeros));
+      k.make(dir);
+      auto before = snapshot(dir);
+      Ended e = run_wrapped(dir, {program}, "Space Esc Space Esc", {}, 20000);
+      EXPECT_FALSE(e.timed_out);
+      EXPECT_EQ(e.exit_code, 1);
+      EXPECT_TRUE(e.screens.empty()) << "the copy started its console";
+      EXPECT_EQ(dir.read(".stderr"), "zeb: " + dir.path() + "/.zeb.lock is " + k.said +
+                                         ", not a lock file; remove it.\n");
+      EXPECT_EQ(snapshot(dir), before);
+    }
+  }
+}
+
 // A copy killed outright leaves its lock file, but not its lock.
 TEST(OneCopyPerDirectory, ACopyKilledOutrightDoesNotBlockTheNext) {
   for (const Holder* h : {&kMenu, &kMenuRunningTutorial, &kTestOnItsOwn}) {
