@@ -203,6 +203,18 @@ void note_time_left(TestState& t) {
   t.record.time_left = seconds_left(t, now);
 }
 
+// Each answer goes to disk as soon as it is recorded, with the time left,
+// so that a crash, a kill or a power cut loses at most the answer being
+// given. A save that fails here is not reported: the menu has said so if
+// the file cannot be written, and the save at the end reports it. The
+// exam-tools file and the history wait for that save (a sync each per
+// answer would double its cost for flags and times that nothing needs).
+void keep_answers(TestState& t) {
+  note_time_left(t);
+  t.record.status = test_status(t.record, t.time_expired != 0);
+  (void)WRITE_SCORES(t.record);
+}
+
 // A closed terminal or a stop signal: keep the student's work.
 void save_on_stop(TestState& t) {
   if (!t.test_running) return;
@@ -433,6 +445,7 @@ Outcome present_question(TestState& t) {
     QuestionTrack& q = t.exam.questions[header.number - 1];
     if (stored >= 1 && stored <= 4 && stored != result && q.changes < kMostCount) ++q.changes;
     stored = static_cast<int16_t>(result);
+    keep_answers(t);
   }
   return Outcome::kChoice;
 }

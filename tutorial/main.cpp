@@ -21,6 +21,15 @@ void write_scores(Tutorial& t) {
   }
 }
 
+// Each first try goes to disk as soon as it is recorded, so that a crash
+// or a kill loses at most the answer being given. A failure is not reported
+// here: the menu has said so if the file cannot be written, and the save
+// at the end reports it; the history waits for that save.
+void keep_answers(Tutorial& t) {
+  t.scores.status = material::tutorial_status(t.scores);
+  (void)material::WRITE_SCORES(t.scores);
+}
+
 [[noreturn]] void end_run(Tutorial& t, bool write) {
   if (write) write_scores(t);
   pc::exit_program(-99);
@@ -65,6 +74,7 @@ namespace {
   // A closed terminal or a stop signal ends the run as Escape does, so the
   // first answers given in this run are not lost.
   pc::set_stop_hook([&t] { write_scores(t); });
+  t.answer_recorded = keep_answers;
 
   for (;;) {
     // A short last file ends the course where its table ends.

@@ -32,6 +32,9 @@ struct Tutorial {
   bool in_history = false;
   // The window library keeps the title's address, not a copy.
   char explanation_title[32] = {};
+  // Called when a first try has been recorded: the tutorial saves it at
+  // once; the retake, which never writes the score file, leaves it unset.
+  void (*answer_recorded)(Tutorial& t) = nullptr;
 };
 
 // How a question ended: done, or Escape.

@@ -284,8 +284,10 @@ QuestionResult run_tries(QuestionView& q) {
   if (first == kEscaped) return QuestionResult::kEscape;
   // The first answer is on record before it is judged, so a run broken
   // off later keeps it.
-  if (h.number >= 1 && h.number <= material::kQuestions)
+  if (h.number >= 1 && h.number <= material::kQuestions) {
     q.tutorial.scores.answers[h.number - 1] = static_cast<int16_t>(first + 1);
+    if (q.tutorial.answer_recorded != nullptr) q.tutorial.answer_recorded(q.tutorial);
+  }
   q.first_try_choice = first;
   if (judge(q, first, &TopicCount::correct_first))
     return wait_after_result(q, first, attr::kLightGreen);

@@ -67,9 +67,11 @@ struct WriterCall {
 
 const char kTraced[] = "openat,write,fsync,fdatasync,close,rename,renameat,renameat2";
 
-// Picks the writer's calls out of a trace: the creation of the temporary
-// file, every call on its descriptor up to its close, and the rename.
-std::vector<WriterCall> writer_calls(const std::string& trace) {
+// Picks the writer's saves out of a trace, in order: for each, the creation
+// of the temporary file, every call on its descriptor up to its close, and
+// the rename.
+std::vector<std::vector<WriterCall>> writer_saves(const std::string& trace) {
+  std::vector<std::vector<WriterCall>> saves;
   std::vector<WriterCall> calls;
   std::map<std::string, int> seen;
   std::istringstream in(trace);
@@ -98,16 +100,28 @@ std::vector<WriterCall> writer_calls(const std::string& trace) {
     }
     if (closed && name.rfind("rename", 0) == 0 && args.find("ss_zeb.dat") != std::string::npos) {
       calls.push_back({name, n, line});
-      break;
+      saves.push_back(std::move(calls));
+      calls.clear();
+      fd = -1;
+      closed = false;
     }
   }
-  return calls;
+  return saves;
+}
+
+// The calls of the first save.
+std::vector<WriterCall> writer_calls(const std::string& trace) {
+  std::vector<std::vector<WriterCall>> saves = writer_saves(trace);
+  return saves.empty() ? std::vector<WriterCall>{} : saves.front();
 }
 
 class StraceFaults : public ::testing::TestWithParam<int> {};
 
-// Every system call of the writer fails in turn: the program ends with the
-// fatal report of its kind and the old file is left as it was.
+// Every system call of every save fails in turn. The save at the end of
+// the run ends the program with the fatal report of its kind and leaves
+// the file as the save before it left it (test mode and the tutorial save
+// each answer at once, the name entry writes once); a save of an answer
+// that fails is made up for by the next one, and the run ends normally.
 TEST_P(StraceFaults, EveryCallOfTheWriterFailsInTurn) {
   if (!have_strace()) GTEST_SKIP() << "strace is not installed";
   Writer w = writers()[static_cast<std::size_t>(GetParam())];
@@ -118,40 +132,52 @@ TEST_P(StraceFaults, EveryCallOfTheWriterFailsInTurn) {
                           w.script);
   ASSERT_EQ(dry.exit_code, 157) << dry.out;
   ASSERT_EQ(dir.read("ss_zeb.dat"), w.new_bytes);
-  std::vector<WriterCall> calls = writer_calls(read_all(trace));
-  // Create, the name and the four number lines and the answers, sync,
-  // close, rename.
-  ASSERT_EQ(calls.size(), 10u) << read_all(trace);
-  ASSERT_EQ(calls.front().name, "openat");
-  ASSERT_EQ(calls.back().name.rfind("rename", 0), 0u);
+  std::vector<std::vector<WriterCall>> saves = writer_saves(read_all(trace));
+  const bool one_save = std::string(w.program) == "qs_set";
+  ASSERT_EQ(saves.size(), one_save ? 1u : 2u) << read_all(trace);
+  for (std::size_t save = 0; save < saves.size(); ++save) {
+    const std::vector<WriterCall>& calls = saves[save];
+    const bool last = save + 1 == saves.size();
+    // Create, the name and the four number lines and the answers, sync,
+    // close, rename.
+    ASSERT_EQ(calls.size(), 10u) << read_all(trace);
+    ASSERT_EQ(calls.front().name, "openat");
+    ASSERT_EQ(calls.back().name.rfind("rename", 0), 0u);
 
-  for (const WriterCall& c : calls) {
-    SCOPED_TRACE(c.line);
-    dir.write("ss_zeb.dat", w.old_bytes);
-    // Each run starts as the traced one did: test mode's exam-tools file,
-    // which that run wrote, would add its reading to the calls counted.
-    dir.remove("ss_exam.txt");
-    std::string inject = "inject=" + c.name + ":error=ENOSPC:when=" + std::to_string(c.ordinal);
-    Ended e = run_wrapped(dir, {"strace", "-o", trace, "-e", "trace=" + c.name, "-e", inject, w.program},
-                          w.script);
-    // The call that failed is the writer's own: the trace marks it.
-    std::string injected_trace = read_all(trace);
-    std::size_t mark = injected_trace.find("(INJECTED)");
-    ASSERT_NE(mark, std::string::npos) << injected_trace;
-    std::size_t line_start = injected_trace.rfind('\n', mark);
-    std::string injected_line =
-        injected_trace.substr(line_start == std::string::npos ? 0 : line_start + 1,
-                              mark - (line_start == std::string::npos ? 0 : line_start + 1));
-    EXPECT_EQ(injected_line.rfind(c.name + "(", 0), 0u) << injected_line;
-    if (c.name == "openat" || c.name.rfind("rename", 0) == 0) {
-      EXPECT_NE(injected_line.find(".ss_zeb.dat."), std::string::npos) << injected_line;
+    for (const WriterCall& c : calls) {
+      SCOPED_TRACE("save " + std::to_string(save + 1) + ": " + c.line);
+      dir.write("ss_zeb.dat", w.old_bytes);
+      // Each run starts as the traced one did: test mode's exam-tools file,
+      // which that run wrote, would add its reading to the calls counted.
+      dir.remove("ss_exam.txt");
+      std::string inject = "inject=" + c.name + ":error=ENOSPC:when=" + std::to_string(c.ordinal);
+      Ended e = run_wrapped(dir, {"strace", "-o", trace, "-e", "trace=" + c.name, "-e", inject, w.program},
+                            w.script);
+      // The call that failed is the writer's own: the trace marks it.
+      std::string injected_trace = read_all(trace);
+      std::size_t mark = injected_trace.find("(INJECTED)");
+      ASSERT_NE(mark, std::string::npos) << injected_trace;
+      std::size_t line_start = injected_trace.rfind('\n', mark);
+      std::string injected_line =
+          injected_trace.substr(line_start == std::string::npos ? 0 : line_start + 1,
+                                mark - (line_start == std::string::npos ? 0 : line_start + 1));
+      EXPECT_EQ(injected_line.rfind(c.name + "(", 0), 0u) << injected_line;
+      if (c.name == "openat" || c.name.rfind("rename", 0) == 0) {
+        EXPECT_NE(injected_line.find(".ss_zeb.dat."), std::string::npos) << injected_line;
+      }
+
+      if (last) {
+        const std::string& message = c.name == "openat" ? kCantOpen : kIoError;
+        EXPECT_EQ(e.exit_code, 99);
+        EXPECT_EQ(e.out, fatal_report(message, "WRITE_SCORES"));
+        EXPECT_EQ(dir.read("ss_zeb.dat"), one_save ? w.old_bytes : w.new_bytes);
+      } else {
+        EXPECT_EQ(e.exit_code, 157) << e.out;
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(dir.read("ss_zeb.dat"), w.new_bytes);
+      }
+      EXPECT_TRUE(score_temps(dir).empty()) << "the temporary file stays behind";
     }
-
-    const std::string& message = c.name == "openat" ? kCantOpen : kIoError;
-    EXPECT_EQ(e.exit_code, 99);
-    EXPECT_EQ(e.out, fatal_report(message, "WRITE_SCORES"));
-    EXPECT_EQ(dir.read("ss_zeb.dat"), w.old_bytes);
-    EXPECT_TRUE(score_temps(dir).empty()) << "the temporary file stays behind";
   }
 }
 

@@ -3,7 +3,10 @@
 #include <dirent.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "tests/support/shell.h"
 
 namespace zeb::testing {
 
@@ -20,6 +23,34 @@ std::vector<std::string> score_temps(const CourseDir& dir) {
     if (std::strncmp(e->d_name, ".ss_zeb.dat.", 12) == 0) names.push_back(e->d_name);
   closedir(d);
   return names;
+}
+
+std::vector<CourseQuestion> course_questions(const std::string& dir) {
+  std::vector<CourseQuestion> out;
+  for (int f = 1; f <= 4; ++f) {
+    std::vector<std::string> lines(1);
+    for (char c : read_text_file(dir + "/zebs0" + std::to_string(f) + ".dat")) {
+      if (c == '\n') lines.emplace_back();
+      else if (c != '\r') lines.back() += c;
+    }
+    auto field = [](const std::string& line, std::size_t col) {
+      return col < line.size() ? std::atoi(line.substr(col, 3).c_str()) : 0;
+    };
+    // The index line gives, in three-column field k, how many lines header
+    // k lies after the one before; the first header is the third line.
+    std::size_t header = 2;
+    for (std::size_t k = 0; k < 10 && header < lines.size(); ++k) {
+      if (k > 0) {
+        const int step = field(lines[0], 3 * k);
+        if (step <= 0) break;
+        header += static_cast<std::size_t>(step);
+        if (header >= lines.size()) break;
+      }
+      const std::string& h = lines[header];
+      out.push_back({field(h, 18), field(h, 21), field(h, 36), field(h, 39), field(h, 45)});
+    }
+  }
+  return out;
 }
 
 std::string score_bytes(const std::string& name, int time_left, int status, int reserved,

@@ -24,6 +24,20 @@ std::vector<std::string> score_temps(const CourseDir& dir);
 std::string score_bytes(const std::string& name, int time_left, int status, int reserved,
                         const std::string& answers40);
 
+// What the header line of a question of a compiled course says.
+struct CourseQuestion {
+  int number = 0;
+  int best = 0;        // 1-4
+  int passage = 0;     // 1-7
+  int letter_set = 0;  // 1: F G H J
+  int graph = 0;       // 0: none
+  char best_letter() const { return (letter_set == 1 ? "fghj" : "abcd")[best >= 1 && best <= 4 ? best - 1 : 0]; }
+};
+
+// The questions of the compiled course in `dir`, in order, from the header
+// lines of its four question files.
+std::vector<CourseQuestion> course_questions(const std::string& dir);
+
 // True when the score file bytes are a well-formed file of the writer:
 // name line, four numbers in their widths, forty digit answers.
 bool score_file_well_formed(const std::string& bytes, std::string* why);

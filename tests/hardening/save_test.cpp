@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/hardening/harness.h"
+#include "tests/support/shell.h"
 
 namespace zeb::testing {
 namespace {
@@ -99,6 +101,32 @@ pid_t traced_child(pid_t tracer) {
   return pid;
 }
 
+// Whether the process runs the program.
+bool is_program(pid_t pid, const std::string& program) {
+  return read_text_file("/proc/" + std::to_string(pid) + "/stat").find("(" + program + ")") !=
+         std::string::npos;
+}
+
+// The ordinal of the sync of the program's last score-file save among its
+// syncs, from a trace of a run of the script.
+int last_save_sync(const CourseDir& dir, const std::string& program, const std::string& script) {
+  const std::string trace = dir.file(".trace");
+  run_wrapped(dir, {"strace", "-o", trace, "-e", "trace=openat,fsync", program}, script);
+  std::istringstream in(dir.read(".trace"));
+  std::string line;
+  int syncs = 0, found = 0;
+  bool in_save = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("openat(", 0) == 0) in_save = line.find("\".ss_zeb.dat.saving-") != std::string::npos;
+    if (line.rfind("fsync(", 0) != 0) continue;
+    ++syncs;
+    if (in_save) found = syncs;
+    in_save = false;
+  }
+  dir.remove(".trace");
+  return found;
+}
+
 // Two programs on one course: the test program is stopped in the middle of
 // its save (the tracer stops it on entry to its sync, with the new file
 // complete) while the score program starts and sweeps. The save then goes
@@ -107,23 +135,35 @@ pid_t traced_child(pid_t tracer) {
 TEST(StaleTemporaries, ASweepBesideALivingWriterLeavesItsSaveAlone) {
   if (!have_strace()) GTEST_SKIP() << "strace is not installed";
   CourseDir dir;
-  dir.write("ss_zeb.dat", score_bytes("STUDENT", 2100, 1, 99, kZeros));
+  const std::string old_bytes = score_bytes("STUDENT", 2100, 1, 99, kZeros);
+  dir.write("ss_zeb.dat", old_bytes);
   const std::string saved_bytes = score_bytes("STUDENT", 2100, 1, 99, "2" + std::string(39, '0'));
+  // The save at the end of the run: the test saved the answer at once
+  // as well, and that save is the one the sweep may not take for a dead one's.
+  const int sync = last_save_sync(dir, "zeb_s", "Space b Esc");
+  ASSERT_GT(sync, 1);
+  dir.write("ss_zeb.dat", old_bytes);
+  dir.remove("ss_exam.txt");
+  const std::string stops = dir.file(".stops");
   pid_t tracer = launch(dir,
-                        {"strace", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                         "inject=fsync:signal=SIGSTOP:when=1", "zeb_s"},
+                        {"strace", "-o", stops, "-e", "trace=fsync", "-e",
+                         "inject=fsync:signal=SIGSTOP:when=" + std::to_string(sync), "zeb_s"},
                         "Space b Esc");
-  // Wait until the writer's temporary file holds the whole record: the
-  // writer is then past its lock and stops at the sync.
+  // Wait until the tracer reports the writer stopped: it is then past its
+  // lock, with its temporary file whole, at the sync.
   std::vector<std::string> during;
+  pid_t writer = -1;
   for (int i = 0; i < 30000 && during.empty(); ++i) {
-    for (const std::string& name : dir_entries(dir))
-      if (dir.read(name).size() == saved_bytes.size()) during.push_back(name);
+    if (read_text_file(stops).find("stopped by SIGSTOP") != std::string::npos) {
+      // (strace's first children are its own probes.)
+      writer = traced_child(tracer);
+      for (const std::string& name : dir_entries(dir))
+        if (dir.read(name).size() == saved_bytes.size()) during.push_back(name);
+    }
     if (during.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  ASSERT_TRUE(writer > 0 && is_program(writer, "zeb_s"));
   ASSERT_EQ(during.size(), 1u) << "the writer never wrote its file";
-  pid_t writer = traced_child(tracer);
-  ASSERT_GT(writer, 0);
   dir.remove(".zeb.lock");
   // The other program's start sweeps.
   Ended other = run_wrapped(dir, {"zeb_ss"}, "Space Esc");
@@ -133,12 +173,13 @@ TEST(StaleTemporaries, ASweepBesideALivingWriterLeavesItsSaveAlone) {
   for (int i = 0; i < 60000 && kill(writer, 0) == 0; ++i) {
     kill(writer, SIGCONT);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (dir.read("ss_zeb.dat") == saved_bytes) break;
+    if (dir_entries(dir).empty()) break;  // renamed into place
   }
   Ended saved = collect(dir, tracer);
   EXPECT_EQ(saved.exit_code, 157) << saved.out;
   EXPECT_EQ(dir.read("ss_zeb.dat"), saved_bytes);
   EXPECT_TRUE(dir_entries(dir).empty());
+  dir.remove(".stops");
 }
 
 // ---- Saves that cannot work ----

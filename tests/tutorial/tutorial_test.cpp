@@ -202,7 +202,8 @@ TEST_F(Tutorial, CorrectFirstAnswerShowsTheBestAnswerWindowAndCounts) {
   const Screen& table = r.screens.at(1);
   EXPECT_EQ(table.text(18, 11, 47), "  DATA REPRESENTATION       1         1       0") << table.str();
   EXPECT_EQ(table.text(19, 11, 47), "  RESEARCH SUMMARIES        0         0       0");
-  EXPECT_EQ(read_scores(dir).answers, std::string(40, '0'));  // the script ran out: nothing written
+  // The script ran out before the end, but the first try was kept at once.
+  EXPECT_EQ(read_scores(dir).answers, "1" + std::string(39, '0'));
 }
 
 TEST_F(Tutorial, WrongFirstFOnAnFGHJQuestionThenTheRefusedRepeatAndTheBestAnswer) {

@@ -11,21 +11,6 @@ const missing = s.browserMissing();
 const ANSWERS = '1' + '0'.repeat(39);
 const START = 'Ann Lee\r\n1500\r\n1500\r\n1\r\n99\r\n' + ANSWERS;
 
-// The processes whose parent is `pid`, with their command names.
-function children(pid) {
-  const out = [];
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      const ppid = Number(stat.slice(close + 2).split(' ')[1]);
-      if (ppid === pid) out.push({ pid: Number(name), comm: stat.slice(stat.indexOf('(') + 1, close) });
-    } catch { /* gone meanwhile */ }
-  }
-  return out;
-}
-
 const answersOf = (file) => fs.readFileSync(file, 'latin1').split('\r\n')[5];
 
 test('a killed program, a dropped page and a restarted server keep the saved answers', { skip: missing || false, timeout: 120000 }, async () => {
@@ -46,42 +31,43 @@ test('a killed program, a dropped page and a restarted server keep the saved ans
     const saved = '12' + ANSWERS.slice(2);
     assert.strictEqual(answersOf(file), saved);
 
-    // The test program killed outright, an answer not yet saved: the menu
-    // comes back and the saved answers stand.
+    // The test program killed outright: the menu comes back, and every
+    // answer stands, the one given just before too (each is saved at once).
     await page.keyboard.press('b');
     await page.keyboard.press('Space');
     await s.waitForScreen(page, /QUESTION: +3/);
     await page.keyboard.press('c');
     await s.waitForScreen(page, /QUESTION: +4/);
-    const menu = children(server.proc.pid).find((p) => p.comm === 'zeb_menu');
+    const menu = s.children(server.proc.pid).find((p) => p.comm === 'zeb_menu');
     assert.ok(menu, 'the session runs the menu');
-    const program = children(menu.pid).find((p) => p.comm === 'zeb_s');
+    const program = s.children(menu.pid).find((p) => p.comm === 'zeb_s');
     assert.ok(program, 'the menu runs the test program');
     process.kill(program.pid, 'SIGKILL');
     await s.waitForScreen(page, 'ZEB SCIENCE MENU');
-    assert.strictEqual(answersOf(file), saved);
+    const kept = '123' + ANSWERS.slice(3);
+    assert.strictEqual(answersOf(file), kept);
 
     // A dropped page mid-question: the hang-up after the grace period saves.
     await page.keyboard.press('b');
     await page.keyboard.press('Space');
-    await s.waitForScreen(page, /QUESTION: +3/);
-    await page.keyboard.press('c');
     await s.waitForScreen(page, /QUESTION: +4/);
+    await page.keyboard.press('h');
+    await s.waitForScreen(page, /QUESTION: +5/);
     await page.close();
-    const more = '123' + ANSWERS.slice(3);
+    const more = '1233' + ANSWERS.slice(4);
     await s.waitUntil('the answer saved at the hang-up', () => answersOf(file) === more, 30000);
-    await s.waitUntil('the session ended', () => children(server.proc.pid).length === 0, 30000);
+    await s.waitUntil('the session ended', () => s.children(server.proc.pid).length === 0, 30000);
 
     // The server stopped with a session mid-question, then started again.
     page = await browser.newPage();
     await page.goto(server.url);
     await s.waitForScreen(page, '<SPACE BAR> START');
     for (const k of ['Space', 'b', 'Space']) await page.keyboard.press(k);
-    await s.waitForScreen(page, /QUESTION: +4/);
-    await page.keyboard.press('h');
     await s.waitForScreen(page, /QUESTION: +5/);
+    await page.keyboard.press('c');
+    await s.waitForScreen(page, /QUESTION: +6/);
     assert.strictEqual(await server.stop(), 0);
-    const most = '1233' + ANSWERS.slice(4);
+    const most = '12333' + ANSWERS.slice(5);
     assert.strictEqual(answersOf(file), most);
     server = await s.startServer(['--course', course]);
     await page.goto(server.url);

@@ -110,13 +110,14 @@ test('a reload finds the running session; a closed tab hangs up and keeps the an
     await s.waitForScreen(page, 'QUESTION:  2');
     assert.match(await page.evaluate(() => window.zebScreenText()), /Test Mode/);
 
-    // The answer is in the program, not yet in the file; the hang-up saves it.
+    // The answer is saved at once; the hang-up after the grace period ends
+    // the session and keeps it.
     await page.keyboard.press('g');
     await s.waitForScreen(page, /QUESTION: +3/);
     await page.close();
     const file = path.join(course, 'ss_zeb.dat');
-    await s.waitUntil('the answers saved after the hang-up',
-      () => fs.readFileSync(file, 'latin1').split('\r\n')[5] === '12' + ANSWERS.slice(2), 30000);
+    await s.waitUntil('the session ended after the hang-up', () => s.children(server.proc.pid).length === 0, 30000);
+    assert.strictEqual(fs.readFileSync(file, 'latin1').split('\r\n')[5], '12' + ANSWERS.slice(2));
 
     // The session is gone: a new page starts the suite afresh.
     page = await context.newPage();

@@ -129,7 +129,22 @@ async function waitUntil(what, check, timeout = 20000) {
   }
 }
 
+// The processes whose parent is `pid`, with their command names.
+function children(pid) {
+  const out = [];
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      const ppid = Number(stat.slice(close + 2).split(' ')[1]);
+      if (ppid === pid) out.push({ pid: Number(name), comm: stat.slice(stat.indexOf('(') + 1, close) });
+    } catch { /* gone meanwhile */ }
+  }
+  return out;
+}
+
 module.exports = {
   root, build, tools, fonts, browserMissing, courseDir, scratch, addToRoster, startServer,
-  launchBrowser, waitForScreen, waitUntil, NEW_SCORES, findChromium,
+  launchBrowser, waitForScreen, waitUntil, children, NEW_SCORES, findChromium,
 };
