@@ -374,6 +374,14 @@ bool append_attempt(const Attempt& attempt) {
   return done;
 }
 
+bool history_refuses_writing() {
+  struct stat st {};
+  if (lstat(kHistoryFileName, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return true;
+  // The append reads the file's last byte as well.
+  return faccessat(AT_FDCWD, kHistoryFileName, R_OK | W_OK, AT_EACCESS) != 0;
+}
+
 Attempt make_attempt(AttemptMode mode, const ScoreRecord& record, const AnswerKey* key,
                      const bool* asked) {
   Attempt a;

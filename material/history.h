@@ -85,6 +85,11 @@ std::string student_name(const ScoreRecord& record);
 // the program, and never changes another line.
 bool append_attempt(const Attempt& attempt);
 
+// Whether an attempt could not be added: something that is not a regular
+// file is in the file's place (a directory, a FIFO, a symbolic link), or
+// the effective user may not read and write it. A missing file can be made.
+bool history_refuses_writing();
+
 // The attempt of a score record, scored against `key` (or unscored when it
 // is null). `asked` marks the questions the attempt covered (all forty when
 // null); the answers of the others are kept as 0.

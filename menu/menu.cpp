@@ -11,6 +11,7 @@
 
 #include "material/answer_key.h"
 #include "material/extra_time.h"
+#include "material/history.h"
 #include "material/score_file.h"
 #include "menu/course_card.h"
 #include "platform/pc.h"
@@ -26,6 +27,7 @@ constexpr char kKeyLine[] = " <ESC> EXIT :  <F1> HELP     \n";
 constexpr int kMarkColumn = 24;
 constexpr int kRetakeRow = 17;
 constexpr int kSaveNoticeRow = 19;
+constexpr int kHistoryNoticeRow = 20;
 constexpr int kEscapeResult = -99;
 
 // Indexed by status code. Codes 2, 3, 6 and 7 are never written; a file
@@ -53,6 +55,11 @@ const char* save_notice() {
   return nullptr;
 }
 
+const char* history_notice() {
+  if (!material::course_directory_writable() || !material::history_refuses_writing()) return nullptr;
+  return "NOTE: the history ss_history.txt cannot be written; attempts go unrecorded.";
+}
+
 namespace {
 
 void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
@@ -77,6 +84,8 @@ void draw_menu(const MenuScores& scores, const StatusEntry& entry) {
       put_at(kMenuWindow, kRetakeRow, 22, kRetake.row_text, pc::attr::kNormal);
   for (int i = 0; i < entry.count; ++i) put_at(kMenuWindow, entry.rows[i], 23, "[ ]", pc::attr::kNormal);
   if (const char* notice = save_notice()) put_at(kMenuWindow, kSaveNoticeRow, 0, notice, pc::attr::kLightRed);
+  if (const char* notice = history_notice())
+    put_at(kMenuWindow, kHistoryNoticeRow, 0, notice, pc::attr::kLightRed);
 }
 
 // A program that ended with its fatal report: the report stays as the

@@ -66,6 +66,9 @@ const char* title_line(int index);
 // The one line the menu shows when saving cannot work here (the course
 // directory or the score file cannot be written), or nullptr.
 const char* save_notice();
+// The line for a history that cannot take an attempt, or nullptr. (With the
+// whole directory unwritable the save notice says it all.)
+const char* history_notice();
 
 // The whole program after the start-up steps.
 [[noreturn]] void run();

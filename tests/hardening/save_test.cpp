@@ -306,6 +306,83 @@ TEST(SaveBlocked, NoLineWhenSavingWorks) {
   EXPECT_TRUE(menu[1]->contains("Test Mode in progress"));
 }
 
+// A history that cannot take the attempt: the menu says so in one line
+// (under the score file's line), the test that ends still saves its score
+// file, and what is in the history's place stays as it was. A history that
+// can be written gets no line, and the attempt.
+TEST(SaveBlocked, AHistoryThatCannotBeWrittenHasItsLine) {
+  if (!can_drop_privileges()) GTEST_SKIP() << "cannot run as an ordinary user";
+  const std::string notice = "NOTE: the history ss_history.txt cannot be written; attempts go unrecorded.";
+  struct Kind {
+    const char* what;
+    void (*make)(const CourseDir& dir);
+    bool refused;
+  } kinds[] = {
+      {"a directory", [](const CourseDir& d) { mkdir(d.file("ss_history.txt").c_str(), 0777); }, true},
+      {"a FIFO", [](const CourseDir& d) { mkfifo(d.file("ss_history.txt").c_str(), 0666); }, true},
+      {"a symlink to a file",
+       [](const CourseDir& d) {
+         d.write("elsewhere", "");
+         chmod(d.file("elsewhere").c_str(), 0666);
+         symlink("elsewhere", d.file("ss_history.txt").c_str());
+       },
+       true},
+      {"a symlink to /dev/zero",
+       [](const CourseDir& d) { symlink("/dev/zero", d.file("ss_history.txt").c_str()); }, true},
+      {"an unreadable file",
+       [](const CourseDir& d) {
+         d.write("ss_history.txt", "");
+         chmod(d.file("ss_history.txt").c_str(), 0222);
+       },
+       true},
+      {"a file that can be written",
+       [](const CourseDir& d) {
+         d.write("ss_history.txt", "");
+         chmod(d.file("ss_history.txt").c_str(), 0666);
+       },
+       false},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    CourseDir dir;
+    // Five seconds left: the test's clock runs out, and the ended test
+    // would go into the history.
+    dir.write("ss_zeb.dat", score_bytes("STUDENT", 5, 1, 99, "2" + std::string(39, '0')));
+    block_saving(dir, Block::kNone);
+    k.make(dir);
+    struct stat before {};
+    lstat(dir.file("ss_history.txt").c_str(), &before);
+    Ended e = run_wrapped(dir, as_ordinary_user("zeb_menu"), "Space dump b Space +10s Space dump Esc",
+                          {{"ZEB_GRAPHICS", "0"}});
+    EXPECT_EQ(e.exit_code, 157) << e.out << dir.read(".stderr");
+    std::vector<const Screen*> menu;
+    for (const Screen& s : e.screens)
+      if (s.program == "zeb_menu" && s.reason == "dump") menu.push_back(&s);
+    ASSERT_EQ(menu.size(), 2u);
+    for (const Screen* s : menu) {
+      EXPECT_EQ(s->text(20, 1, 77), std::string(77, ' ')) << s->str();
+      EXPECT_EQ(s->text(21, 1, 77), k.refused ? notice + std::string(77 - notice.size(), ' ')
+                                              : std::string(77, ' '))
+          << s->str();
+      if (k.refused) {
+        EXPECT_EQ(s->attr(21, 1), 0x0C);
+      }
+    }
+    // The score file's own save.
+    EXPECT_EQ(dir.read("ss_zeb.dat"), score_bytes("STUDENT", 0, 4, 99, "2" + std::string(39, '0')));
+    EXPECT_TRUE(menu[1]->contains("Test Mode completed")) << menu[1]->str();
+    struct stat after {};
+    lstat(dir.file("ss_history.txt").c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (k.refused) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_size, before.st_size);
+    } else {
+      EXPECT_GT(after.st_size, 0) << "the attempt was not recorded";
+    }
+  }
+}
+
 // The writers on their own: a read-only score file or a directory in its
 // place is "can't open file", and is left as it was.
 TEST(SaveBlocked, WritersRefuseAReadOnlyFileOrADirectory) {
