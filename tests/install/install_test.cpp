@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -595,6 +596,51 @@ TEST_F(Installed, CourseDirectoryComesFromTheSettings) {
   }
 }
 
+// The old score file does not move while a copy of the suite holds the
+// lock of the data directory (an older version at work there) or of test1:
+// TEST #1 does not start without it and says why in one line, TEST #2
+// starts and says the file stays; once the lock is free it moves.
+TEST_F(Installed, OldScoreFileWaitsWhileACopyUsesIt) {
+  for (const char* held : {"", "test1"}) {
+    for (int test : kTests) {
+      SCOPED_TRACE(std::string("lock of ") + (*held ? held : "the data directory") + ", TEST #" +
+                   std::to_string(test));
+      fs::remove_all(home());
+      fs::path h = home();
+      fs::create_directories(h / held);
+      fs::path old = h / "ss_zeb.dat";
+      write_text_file(old, kOldScores);
+      int lock = open((h / held / ".zeb.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(lock, 0);
+      ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+      std::vector<std::string> words;
+      if (test != 1) words = {"--test", std::to_string(test)};
+      RunResult r = launch(words, "Space dump Esc", {});
+      if (test == 1) {
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(r.err, "zeb-science: an older score file is in use by another copy of ZEB Science; "
+                         "finish that one first: " + old.string() + "\n");
+        EXPECT_TRUE(r.screens.empty());
+      } else {
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "zeb-science: an older score file stays where it is while a copy of the "
+                         "suite uses it: " + old.string() + "\n");
+        EXPECT_FALSE(r.screens.empty());
+      }
+      EXPECT_EQ(read_text_file(old), kOldScores);
+      EXPECT_FALSE(fs::exists(h / "test1/ss_zeb.dat"));
+      close(lock);
+      RunResult after = launch({}, "Space dump Esc", {});
+      EXPECT_EQ(after.exit_code, 0) << after.err;
+      EXPECT_EQ(after.err, "");
+      EXPECT_FALSE(fs::exists(old));
+      EXPECT_EQ(read_text_file(h / "test1/ss_zeb.dat"), kOldScores);
+      ASSERT_FALSE(after.screens.empty());
+      EXPECT_TRUE(after.screens.front().contains("Maria Lopez")) << after.screens.front().str();
+    }
+  }
+}
+
 // A course directory from an older version: stale course files and
 // programs, a missing help file, a student's progress and files of others.
 TEST_F(Installed, StartBringsAnOlderCourseDirectoryUpToDateAndKeepsTheStudentsFiles) {
@@ -638,6 +684,9 @@ TEST_F(Installed, StartBringsAnOlderCourseDirectoryUpToDateAndKeepsTheStudentsFi
 TEST_F(Installed, CommandLineConventions) {
   std::string a_file = dir_.file("a-file");
   write_text_file(a_file, "not a directory\n");
+  // A file whose name reads like an option, in the directory the launcher
+  // starts in.
+  write_text_file(dir_.file("-rf"), "not a directory\n");
   struct Case {
     const char* what;
     std::vector<std::string> words;
@@ -679,6 +728,10 @@ TEST_F(Installed, CommandLineConventions) {
        "zeb-science: the course directory is under a file: " + a_file + "/course/test1\n"},
       {"home cannot be made", {}, {{"ZEB_HOME", "/proc/zeb-science/course"}}, 1, "",
        "zeb-science: the course directory cannot be created: /proc/zeb-science/course/test1\n"},
+      {"a data directory named like an option", {}, {{"ZEB_HOME", "-rf"}}, 1, "",
+       "zeb-science: the course directory is under a file: ./-rf/test1\n"},
+      {"a course directory named like an option", {"--dir", "-rf"}, {}, 1, "",
+       "zeb-science: the course directory is not a directory: ./-rf\n"},
       {"help lists serve and roster", {"--help"}, {}, 0,
        "~       zeb-science serve [--test N] [--dir DIR] [SERVER OPTION]...\n"
        "       zeb-science serve --class DIR [--test N] [SERVER OPTION]...\n"
