@@ -227,6 +227,8 @@ class TerminalConsole final : public Console {
     }
     has_smcup_ = !terminfo_string("smcup").empty();
     clock_base_ = live::midnight_clock_base();
+    own_reset_ = reset;
+    take_parent_reset();
   }
 
   ~TerminalConsole() override { shutdown(0); }
@@ -355,6 +357,11 @@ class TerminalConsole final : public Console {
     send_out();
     curs_set(1);
     endwin();
+    // The parent that shares this screen died first (a kill the menu could
+    // not catch): its way out is left to us.
+    if (!parent_reset_.empty() && getppid() != parent_) {
+      std::fputs(parent_reset_.c_str(), out_);
+    }
     std::fflush(out_);
     restore_signals();
     if (terminfo_temporary_ && !terminfo_dir_.empty()) {
@@ -379,9 +386,37 @@ class TerminalConsole final : public Console {
     if (child_term_.empty()) return;
     child.env.emplace_back("TERMINFO", terminfo_dir_);
     child.env.emplace_back("TERM", child_term_);
+    // The child's description cannot leave the alternate screen; should we
+    // die before it ends, it leaves the terminal with this, in hex.
+    const std::string& reset = parent_reset_.empty() ? own_reset_ : parent_reset_;
+    std::string hex;
+    for (unsigned char c : reset) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      hex += kDigits[c >> 4];
+      hex += kDigits[c & 15];
+    }
+    child.env.emplace_back(kParentResetVariable, hex);
   }
 
  private:
+  static constexpr const char* kParentResetVariable = "ZEB_PARENT_RESET";
+
+  void take_parent_reset() {
+    const char* hex = std::getenv(kParentResetVariable);
+    if (hex == nullptr) return;
+    parent_ = getppid();
+    for (std::size_t i = 0; hex[i] != 0 && hex[i + 1] != 0; i += 2) {
+      auto value = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+      const int hi = value(hex[i]), lo = value(hex[i + 1]);
+      if (hi < 0 || hi > 15 || lo < 0 || lo > 15) {
+        parent_reset_.clear();
+        break;
+      }
+      parent_reset_ += static_cast<char>(hi * 16 + lo);
+    }
+    unsetenv(kParentResetVariable);
+  }
+
   void open_terminal() {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
       in_ = stdin;
@@ -931,6 +966,10 @@ class TerminalConsole final : public Console {
   bool suspended_ = false;
   bool mono_ = true;
   bool has_smcup_ = false;
+  // Our own way out of the screen, and the one of the parent whose screen
+  // we share (when it started us), with the parent's process id.
+  std::string own_reset_, parent_reset_;
+  pid_t parent_ = -1;
   int colours_ = 8;
   int64_t clock_base_ = 0;
   live::HeldSignals signals_;

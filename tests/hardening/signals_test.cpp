@@ -155,7 +155,9 @@ TEST_P(StopSignal, MenuWithAChildRunning) {
 
 // The menu dies while the tutorial runs, by a signal it cannot catch or by
 // a crash: the tutorial hears of it at once, saves its answer as on a
-// hang-up and ends, instead of living on beside the shell.
+// hang-up and ends, instead of living on beside the shell, and leaves the
+// terminal it shared with the menu as the menu would have: off the
+// alternate screen, with the cursor shown.
 class MenuDies : public ::testing::TestWithParam<int> {};
 
 TEST_P(MenuDies, TheChildSavesAndEnds) {
@@ -164,7 +166,9 @@ TEST_P(MenuDies, TheChildSavesAndEnds) {
   ASSERT_NO_FATAL_FAILURE(start_tutorial_under_menu(&p));
   const Tmux& t = *p.pane;
   kill(p.menu, sig);
-  ASSERT_TRUE(t.wait_for("rc=" + std::to_string(128 + sig), 15000)) << t.screen();
+  // (What the shell writes after the menu's end may go to the alternate
+  // screen, which the tutorial then leaves: the test waits for the
+  // tutorial's end instead.)
   bool ended = false;
   for (int waited = 0; waited < 10000 && !ended; waited += 50) {
     ended = !alive(p.tutorial);
@@ -173,6 +177,8 @@ TEST_P(MenuDies, TheChildSavesAndEnds) {
   EXPECT_TRUE(ended) << "the tutorial outlived the menu";
   if (!ended) kill(p.tutorial, SIGKILL);
   EXPECT_EQ(p.dir.read("ss_zeb.dat"), kTutorialAnswerSaved);
+  EXPECT_EQ(t.display("#{alternate_on}"), "0") << t.screen();
+  EXPECT_EQ(t.display("#{cursor_flag}"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MenuDies, ::testing::Values(SIGKILL, SIGSEGV, SIGABRT),
