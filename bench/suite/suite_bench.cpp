@@ -194,6 +194,29 @@ void terminal_figures(int wait_seconds) {
   row("bytes for one clock tick", tick_bytes == SIZE_MAX ? "n/a" : std::to_string(tick_bytes),
       "(figure)", against(tick_bytes == SIZE_MAX ? 0 : tick_bytes, needs.tick));
   row("bytes for a passage scroll (Down)", std::to_string(scroll), "(figure)");
+  // From a key to the first byte of the screen's answer: a marker move, and
+  // an answer (SKIP), which is saved whole and synced before the next
+  // question is drawn. The median of seven, each just after a clock tick.
+  auto first_byte_ms = [&](const char* keys) {
+    std::vector<double> ms;
+    for (int i = 0; i < 7; ++i) {
+      read_for(t.master, 1500, 40);
+      int64_t t0 = now_us();
+      ssize_t n = write(t.master, keys, std::strlen(keys));
+      (void)n;
+      struct pollfd p{t.master, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) continue;
+      ms.push_back(static_cast<double>(now_us() - t0) / 1000.0);
+      read_for(t.master, 400, 60);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? -1.0 : ms[ms.size() / 2];
+  };
+  const double key_ms = first_byte_ms("\x1b[C");
+  const double answer_ms = first_byte_ms("\r");
+  row("ms from a marker move (Right) to its first byte", fmt("%.2f", key_ms), "(figure)");
+  row("ms from an answer (kept at once) to the next question's first byte", fmt("%.2f", answer_ms),
+      "(figure)", key_ms > 0 ? fmt("%.1f times a marker move", answer_ms / key_ms) : "");
   (void)w;
   read_for(t.master, 1200, 0);
 
