@@ -59,23 +59,10 @@ const Target& target() {
   return g.target;
 }
 
-// Where a command word would be found: absolute or relative paths as they
-// stand, bare names on PATH.
-std::string find_program(const std::string& word) {
+// Where a command word would be found; a path must name a program that runs.
+std::string find_command(const std::string& word) {
   if (word.find('/') != std::string::npos) return access(word.c_str(), X_OK) == 0 ? word : "";
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string full = end > start ? dirs.substr(start, end - start) : std::string(1, '.');
-    full += '/';
-    full += word;
-    if (access(full.c_str(), X_OK) == 0) return full;
-    start = end + 1;
-  }
-  return "";
+  return find_program(word);
 }
 
 // Which of a child's standard streams is the pipe to the program.
@@ -111,7 +98,7 @@ pid_t start_child(const std::string& program, const std::vector<std::string>& ar
 
 // Runs a command and reads what it writes; true when it ends with 0.
 bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
-  std::string program = find_program(argv[0]);
+  std::string program = find_command(argv[0]);
   if (program.empty()) return false;
   int from = -1;
   pid_t pid = start_child(program, argv, Piped::kOutput, &from);
@@ -154,7 +141,7 @@ bool run_and_read(const std::vector<std::string>& argv, std::string* out) {
 // word. Where the queue's state cannot be asked (no lpstat), it counts as
 // ready, as any other print command does.
 bool lp_queue_ready(const std::vector<std::string>& argv) {
-  if (find_program("lpstat").empty()) return true;
+  if (find_command("lpstat").empty()) return true;
   std::string queue = lp_destination(argv, std::getenv("LPDEST"), std::getenv("PRINTER"));
   if (queue.empty()) {
     std::string text;
@@ -181,7 +168,7 @@ bool is_device(const std::string& path) {
 
 bool open_command() {
   const Target& t = target();
-  std::string program = find_program(t.argv[0]);
+  std::string program = find_command(t.argv[0]);
   if (program.empty()) return false;
   reap_finished();
   pid_t pid = start_child(program, t.argv, Piped::kInput, &g.fd);
@@ -274,7 +261,7 @@ std::vector<std::string> split_words(std::string_view line) {
 Target parse_target(const char* setting) {
   Target t;
   if (setting == nullptr) {
-    if (find_program("lp").empty()) return t;
+    if (find_command("lp").empty()) return t;
     t.kind = TargetKind::kCommand;
     t.argv = {"lp"};
     return t;
@@ -312,7 +299,7 @@ uint8_t status() {
       return s;
     }
     case TargetKind::kCommand: {
-      std::string program = find_program(t.argv[0]);
+      std::string program = find_command(t.argv[0]);
       if (program.empty()) return kNotSelected;
       std::string base = program.substr(program.rfind('/') + 1);
       if (base == "lp" && !lp_queue_ready(t.argv)) return kNotSelected;

@@ -16,24 +16,6 @@ extern char** environ;
 namespace zeb::pc {
 namespace {
 
-// A name as execvp would find it: paths as they stand, bare names on PATH.
-std::string find_program(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string full = end > start ? dirs.substr(start, end - start) : std::string(1, '.');
-    full += '/';
-    full += name;
-    if (access(full.c_str(), X_OK) == 0) return full;
-    start = end + 1;
-  }
-  return "";
-}
-
 std::vector<std::string> child_environment(const SpawnSpec& spec) {
   std::vector<std::string> env;
   auto changed = [&spec](std::string_view entry) {
@@ -119,6 +101,23 @@ void close_between(int from, int to) {
 }
 
 }  // namespace
+
+std::string find_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string full = end > start ? dirs.substr(start, end - start) : std::string(1, '.');
+    full += '/';
+    full += name;
+    if (access(full.c_str(), X_OK) == 0) return full;
+    start = end + 1;
+  }
+  return "";
+}
 
 Spawned spawn(const SpawnSpec& spec) {
   Spawned out;

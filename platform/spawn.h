@@ -46,6 +46,10 @@ struct Spawned {
 // calls before the exec.
 Spawned spawn(const SpawnSpec& spec);
 
+// Where a program of that name would be found: a path as it stands, a bare
+// name on PATH (or in /usr/bin and /bin without one); "" when none is there.
+std::string find_program(const std::string& name);
+
 // The descriptors to give a child that shares this program's standard
 // input, output and error.
 std::vector<SpawnSpec::Fd> standard_streams();
