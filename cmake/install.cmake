@@ -165,7 +165,7 @@ set(CPACK_PACKAGE_CONTACT "ZEB Science developers <developers@zeb-science.invali
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "drill and practice for the science section of a college-entrance examination")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A keyboard-driven course with two practice tests, TEST #1 and TEST #2: for\neach, a timed test of forty questions with exam tools, a tutorial with\nexplanations, a review of the answers and a score analysis by topic, with\nthe history of earlier attempts.\n.\nIt runs in a terminal, in a web browser through its own web server (for one\nstudent or a whole class), and in a reading console of plain lines for\nscreen readers.")
+  "A keyboard-driven course with three practice tests, TEST #1, TEST #2 and\nTEST #3: for each, a timed test of forty questions with exam tools, a\ntutorial with explanations, a review of the answers and a score analysis\nby topic, with the history of earlier attempts.\n.\nIt runs in a terminal, in a web browser through its own web server (for one\nstudent or a whole class), and in a reading console of plain lines for\nscreen readers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 # After CPack's strip the programs also lose .comment and .note.

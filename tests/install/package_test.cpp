@@ -141,7 +141,7 @@ TEST(DebianPackage, LintianFindsNoErrorOrWarning) {
     EXPECT_EQ(run_capture("readelf -S " + f).find(".comment"), std::string::npos) << e.path();
   }
   std::string description = run_capture("dpkg-deb -f " + shell_quote(deb) + " Description");
-  for (const char* words : {"TEST #1", "TEST #2", "web browser", "reading console"})
+  for (const char* words : {"TEST #1", "TEST #2", "TEST #3", "web browser", "reading console"})
     EXPECT_NE(description.find(words), std::string::npos) << words << " in\n" << description;
 }
 
