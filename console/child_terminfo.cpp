@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 bool run_tool(const std::vector<std::string>& argv, std::string* captured) {
   int fds[2] = {-1, -1};
   if (captured && pipe2(fds, O_CLOEXEC) != 0) return false;
-  SpawnSpec tool;
+  ChildPlan tool;
   tool.path = argv[0];
   tool.argv = argv;
   tool.fds = {{STDIN_FILENO, STDIN_FILENO}, {STDOUT_FILENO, captured ? fds[1] : -1}, {STDERR_FILENO, -1}};

@@ -208,7 +208,7 @@ class ReaderConsole final : public Console {
     keys_->suspend();
   }
   // A program this one starts is not the suite's end when it ends.
-  void prepare_child(SpawnSpec& child) override {
+  void prepare_child(ChildPlan& child) override {
     keys_->prepare_child(child);
     child.env.emplace_back(kChildVariable, "1");
   }

@@ -378,7 +378,7 @@ class TerminalConsole final : public Console {
     handover_.return_to_parent(&handed_, sizeof handed_);
   }
 
-  void prepare_child(SpawnSpec& child) override {
+  void prepare_child(ChildPlan& child) override {
     if (handover_fd_ >= 0) {
       child.fds.push_back({handover_fd_, handover_fd_});
       child.env.emplace_back(term::kCellsVariable, std::to_string(handover_fd_));

@@ -93,7 +93,7 @@ class WebConsole final : public Console {
   }
 
   // The child talks to the page through the same socket, at the same number.
-  void prepare_child(SpawnSpec& child) override { child.fds.push_back({fd_, fd_}); }
+  void prepare_child(ChildPlan& child) override { child.fds.push_back({fd_, fd_}); }
 
   void shutdown(int /*exit_code*/) override {
     if (closed_) return;

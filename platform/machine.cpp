@@ -392,7 +392,7 @@ int run_program(std::string_view protocol_name, const char* argument, int* error
     if (error) *error = ENOENT;
     return -1;
   }
-  SpawnSpec child;
+  ChildPlan child;
   child.path = "./" + name;
   // The argument is the program's argv[0], the one thing it is given.
   child.argv = {argument};

@@ -75,7 +75,7 @@ class ChildHandOver {
   virtual void resume() = 0;
   // What a child needs to share this display: environment changes and
   // descriptors, added to how it is started (called after suspend).
-  virtual void prepare_child(SpawnSpec& /*child*/) {}
+  virtual void prepare_child(ChildPlan& /*child*/) {}
   // After shutdown, when nothing more goes to the display: the program
   // that started this one may take the screen as it stands.
   virtual void hand_back_screen() {}

@@ -77,7 +77,7 @@ pid_t start_child(const std::string& program, const std::vector<std::string>& ar
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   const bool output = piped == Piped::kOutput;
-  SpawnSpec child;
+  ChildPlan child;
   child.path = program;
   child.argv = argv;
   child.fds = {{output ? 1 : 0, output ? fds[1] : fds[0]}, {output ? 0 : 1, -1}, {2, -1}};

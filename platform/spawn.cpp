@@ -16,10 +16,10 @@ extern char** environ;
 namespace zeb::pc {
 namespace {
 
-std::vector<std::string> child_environment(const SpawnSpec& spec) {
+std::vector<std::string> child_environment(const ChildPlan& plan) {
   std::vector<std::string> env;
-  auto changed = [&spec](std::string_view entry) {
-    return std::any_of(spec.env.begin(), spec.env.end(), [entry](const auto& change) {
+  auto changed = [&plan](std::string_view entry) {
+    return std::any_of(plan.env.begin(), plan.env.end(), [entry](const auto& change) {
       const std::string& name = change.first;
       return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
              entry[name.size()] == '=';
@@ -27,7 +27,7 @@ std::vector<std::string> child_environment(const SpawnSpec& spec) {
   };
   for (char** e = environ; *e != nullptr; ++e)
     if (!changed(*e)) env.emplace_back(*e);
-  for (const auto& [name, value] : spec.env)
+  for (const auto& [name, value] : plan.env)
     if (value) env.push_back(name + "=" + *value);
   return env;
 }
@@ -56,10 +56,10 @@ void close_between(int from, int to) {
 }
 
 // In the child, between fork and exec: async-signal-safe calls only.
-[[noreturn]] void become(const SpawnSpec& spec, const char* path, char* const* argv, char* const* envp,
+[[noreturn]] void become(const ChildPlan& plan, const char* path, char* const* argv, char* const* envp,
                          int report, int* moved, int* kept, std::size_t kept_count) {
-  if (spec.own_group) setpgid(0, 0);
-  if (spec.hang_up_with_parent) prctl(PR_SET_PDEATHSIG, SIGHUP);
+  if (plan.own_group) setpgid(0, 0);
+  if (plan.hang_up_with_parent) prctl(PR_SET_PDEATHSIG, SIGHUP);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -72,20 +72,20 @@ void close_between(int from, int to) {
   // Every source first goes above the highest target, so that no copy
   // overwrites a source another target still needs.
   int above = report;
-  for (const SpawnSpec::Fd& f : spec.fds) above = std::max(above, f.child);
+  for (const ChildPlan::Fd& f : plan.fds) above = std::max(above, f.child);
   ++above;
   report = fcntl(report, F_DUPFD_CLOEXEC, above);
   if (report < 0) _exit(127);
-  for (std::size_t i = 0; i < spec.fds.size(); ++i) {
-    int source = spec.fds[i].parent;
+  for (std::size_t i = 0; i < plan.fds.size(); ++i) {
+    int source = plan.fds[i].parent;
     moved[i] = source >= 0 ? fcntl(source, F_DUPFD_CLOEXEC, above) : open("/dev/null", O_RDWR | O_CLOEXEC);
     if (moved[i] < 0) fail(report, errno);
   }
-  for (std::size_t i = 0; i < spec.fds.size(); ++i)
-    if (dup2(moved[i], spec.fds[i].child) < 0) fail(report, errno);
+  for (std::size_t i = 0; i < plan.fds.size(); ++i)
+    if (dup2(moved[i], plan.fds[i].child) < 0) fail(report, errno);
   // Keep the targets and the report; close the rest, gap by gap.
   std::size_t n = 0;
-  for (const SpawnSpec::Fd& f : spec.fds) kept[n++] = f.child;
+  for (const ChildPlan::Fd& f : plan.fds) kept[n++] = f.child;
   kept[n++] = report;
   std::sort(kept, kept + n);
   int next = 0;
@@ -95,7 +95,7 @@ void close_between(int from, int to) {
   }
   close_between(next, ~0U >> 1);
 
-  if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0) fail(report, errno);
+  if (!plan.dir.empty() && chdir(plan.dir.c_str()) != 0) fail(report, errno);
   execve(path, argv, envp);
   fail(report, errno);
 }
@@ -119,20 +119,20 @@ std::string find_program(const std::string& name) {
   return "";
 }
 
-Spawned spawn(const SpawnSpec& spec) {
+Spawned spawn(const ChildPlan& plan) {
   Spawned out;
   // Everything the child needs is made here: after fork it may not allocate.
-  std::string path = find_program(spec.path);
-  if (path.empty() || spec.argv.empty()) {
+  std::string path = find_program(plan.path);
+  if (path.empty() || plan.argv.empty()) {
     out.error = ENOENT;
     return out;
   }
-  std::vector<std::string> args = spec.argv;
-  std::vector<std::string> env = child_environment(spec);
+  std::vector<std::string> args = plan.argv;
+  std::vector<std::string> env = child_environment(plan);
   std::vector<char*> argv = pointers(args);
   std::vector<char*> envp = pointers(env);
-  std::vector<int> moved(spec.fds.size());
-  std::vector<int> kept(spec.fds.size() + 1);
+  std::vector<int> moved(plan.fds.size());
+  std::vector<int> kept(plan.fds.size() + 1);
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -148,11 +148,11 @@ Spawned spawn(const SpawnSpec& spec) {
   }
   if (pid == 0) {
     close(report[0]);
-    become(spec, path.c_str(), argv.data(), envp.data(), report[1], moved.data(), kept.data(), kept.size());
+    become(plan, path.c_str(), argv.data(), envp.data(), report[1], moved.data(), kept.data(), kept.size());
   }
   close(report[1]);
   // Either side may set the group first; both ask for the same.
-  if (spec.own_group) setpgid(pid, pid);
+  if (plan.own_group) setpgid(pid, pid);
   // End of file once the exec succeeded; otherwise the child's errno.
   int error = 0;
   ssize_t got;
@@ -171,6 +171,6 @@ Spawned spawn(const SpawnSpec& spec) {
   return out;
 }
 
-std::vector<SpawnSpec::Fd> standard_streams() { return {{0, 0}, {1, 1}, {2, 2}}; }
+std::vector<ChildPlan::Fd> standard_streams() { return {{0, 0}, {1, 1}, {2, 2}}; }
 
 }  // namespace zeb::pc

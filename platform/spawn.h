@@ -12,7 +12,7 @@
 
 namespace zeb::pc {
 
-struct SpawnSpec {
+struct ChildPlan {
   // A name without a slash is looked for on PATH.
   std::string path;
   // argv[0] first.
@@ -44,7 +44,7 @@ struct Spawned {
 // Starts the program and returns once it runs (or failed to). Safe to call
 // from a program with threads: the child makes only async-signal-safe
 // calls before the exec.
-Spawned spawn(const SpawnSpec& spec);
+Spawned spawn(const ChildPlan& plan);
 
 // Where a program of that name would be found: a path as it stands, a bare
 // name on PATH (or in /usr/bin and /bin without one); "" when none is there.
@@ -52,6 +52,6 @@ std::string find_program(const std::string& name);
 
 // The descriptors to give a child that shares this program's standard
 // input, output and error.
-std::vector<SpawnSpec::Fd> standard_streams();
+std::vector<ChildPlan::Fd> standard_streams();
 
 }  // namespace zeb::pc

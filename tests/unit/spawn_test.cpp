@@ -22,13 +22,13 @@ struct Ran {
   pid_t pid = -1;
 };
 
-Ran run(const std::string& script, SpawnSpec spec = {}) {
+Ran run(const std::string& script, ChildPlan plan = {}) {
   int fds[2];
   EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  spec.path = "sh";
-  spec.argv = {"sh", "-c", script};
-  spec.fds.push_back({1, fds[1]});
-  Spawned s = spawn(spec);
+  plan.path = "sh";
+  plan.argv = {"sh", "-c", script};
+  plan.fds.push_back({1, fds[1]});
+  Spawned s = spawn(plan);
   close(fds[1]);
   Ran r;
   r.pid = s.pid;
@@ -45,10 +45,10 @@ TEST(Spawn, ChangesTheEnvironmentAndDirectory) {
   setenv("ZEB_SPAWN_KEPT", "kept", 1);
   setenv("ZEB_SPAWN_GONE", "gone", 1);
   setenv("ZEB_SPAWN_SET", "old", 1);
-  SpawnSpec spec;
-  spec.env = {{"ZEB_SPAWN_GONE", std::nullopt}, {"ZEB_SPAWN_SET", "new"}};
-  spec.dir = "/";
-  Ran r = run(R"sh(echo "$ZEB_SPAWN_KEPT ${ZEB_SPAWN_GONE-unset} $ZEB_SPAWN_SET $(pwd)")sh", spec);
+  ChildPlan plan;
+  plan.env = {{"ZEB_SPAWN_GONE", std::nullopt}, {"ZEB_SPAWN_SET", "new"}};
+  plan.dir = "/";
+  Ran r = run(R"sh(echo "$ZEB_SPAWN_KEPT ${ZEB_SPAWN_GONE-unset} $ZEB_SPAWN_SET $(pwd)")sh", plan);
   EXPECT_EQ(r.out, "kept unset new /\n");
   EXPECT_EQ(std::getenv("ZEB_SPAWN_SET"), std::string("old")) << "the caller's own environment changed";
 }
@@ -59,10 +59,10 @@ TEST(Spawn, KeepsOnlyTheDescriptorsItIsGiven) {
   int leaked = open("/dev/null", O_RDONLY);
   int handed = open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 3);
-  SpawnSpec spec;
-  spec.fds = {{0, -1}, {2, 2}, {7, handed}};
+  ChildPlan plan;
+  plan.fds = {{0, -1}, {2, 2}, {7, handed}};
   // The shell's own descriptors, as another process sees them.
-  Ran r = run("ls -v /proc/$$/fd", spec);
+  Ran r = run("ls -v /proc/$$/fd", plan);
   EXPECT_EQ(r.out, "0\n1\n2\n7\n") << "leaked " << leaked;
   close(leaked);
   close(handed);
@@ -74,9 +74,9 @@ TEST(Spawn, SwappedDescriptorsReachTheirTargets) {
   ASSERT_EQ(pipe(a), 0);
   ASSERT_EQ(pipe(b), 0);
   int first = a[1], second = b[1];
-  SpawnSpec spec;
-  spec.fds = {{first, second}, {second, first}};
-  Ran r = run("echo to-b >&" + std::to_string(first) + "; echo to-a >&" + std::to_string(second), spec);
+  ChildPlan plan;
+  plan.fds = {{first, second}, {second, first}};
+  Ran r = run("echo to-b >&" + std::to_string(first) + "; echo to-a >&" + std::to_string(second), plan);
   close(a[1]);
   close(b[1]);
   char buf[32] = {};
@@ -106,9 +106,9 @@ TEST(Spawn, StartsWithCleanSignalsWhateverTheCallerHas) {
 }
 
 TEST(Spawn, OwnGroupAndExitStatus) {
-  SpawnSpec spec;
-  spec.own_group = true;
-  Ran r = run("ps -o pgid= -p $$ | tr -d ' '; exit 3", spec);
+  ChildPlan plan;
+  plan.own_group = true;
+  Ran r = run("ps -o pgid= -p $$ | tr -d ' '; exit 3", plan);
   EXPECT_EQ(r.out, std::to_string(r.pid) + "\n");
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 3);
@@ -126,11 +126,11 @@ TEST(Spawn, ReportsWhyNothingStarted) {
       {"sh", "/no/such/directory", ENOENT},
   };
   for (const Case& c : cases) {
-    SpawnSpec spec;
-    spec.path = c.path;
-    spec.argv = {c.path};
-    spec.dir = c.dir;
-    Spawned s = spawn(spec);
+    ChildPlan plan;
+    plan.path = c.path;
+    plan.argv = {c.path};
+    plan.dir = c.dir;
+    Spawned s = spawn(plan);
     EXPECT_EQ(s.pid, -1) << c.path;
     EXPECT_EQ(s.error, c.error) << c.path << ": " << std::strerror(s.error);
   }

@@ -45,17 +45,17 @@ bool Session::start(std::string* error) {
     *error = "no menu program in " + dir_;
     return false;
   }
-  pc::SpawnSpec spec;
-  spec.path = "./zeb_menu";
-  spec.argv = {spec.path};
-  spec.dir = dir_;
-  spec.env = {{"ZEB_CONSOLE", "web"}, {"ZEB_WEB_FD", "3"}, {"ZEB_DUMP", std::nullopt}};
+  pc::ChildPlan plan;
+  plan.path = "./zeb_menu";
+  plan.argv = {plan.path};
+  plan.dir = dir_;
+  plan.env = {{"ZEB_CONSOLE", "web"}, {"ZEB_WEB_FD", "3"}, {"ZEB_DUMP", std::nullopt}};
   // Nothing of the server's but its standard error and the console socket
   // goes to the programs.
-  spec.fds = {{0, -1}, {1, -1}, {2, 2}, {3, sv[1]}};
+  plan.fds = {{0, -1}, {1, -1}, {2, 2}, {3, sv[1]}};
   // Its own process group, so that a hang-up reaches all of it.
-  spec.own_group = true;
-  pc::Spawned child = pc::spawn(spec);
+  plan.own_group = true;
+  pc::Spawned child = pc::spawn(plan);
   close(sv[1]);
   if (child.pid < 0) {
     close(sv[0]);

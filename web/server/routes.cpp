@@ -155,12 +155,12 @@ Routed sign_in(const Request& req, std::string_view peer, Site& site) {
 std::optional<std::string> progress_of(const std::string& tool, const std::string& dir) {
   int fds[2];
   if (tool.empty() || pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  pc::SpawnSpec spec;
-  spec.path = tool;
-  spec.argv = {tool};
-  spec.dir = dir;
-  spec.fds = {{0, -1}, {1, fds[1]}, {2, -1}};
-  pc::Spawned child = pc::spawn(spec);
+  pc::ChildPlan plan;
+  plan.path = tool;
+  plan.argv = {tool};
+  plan.dir = dir;
+  plan.fds = {{0, -1}, {1, fds[1]}, {2, -1}};
+  pc::Spawned child = pc::spawn(plan);
   close(fds[1]);
   std::optional<std::string> out;
   if (child.pid > 0) {
